@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build and the tests need and
+# the machine lacks, and the locales that the stamp tests use.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config           # build
+  qt6-base-dev                                 # Qt 6 Widgets and Qt Test
+  libxcb1-dev                                  # window search on X11
+  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+  clang libclang-rt-14-dev                     # sanitizer and fuzzing build
+  xvfb xauth xdotool openbox x11-utils         # tests on a real X server
+  locales                                      # locale-dependent stamps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+for loc in en_US de_DE en_GB; do
+  locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$" || localedef -i "$loc" -f UTF-8 "$loc.UTF-8" 2>/dev/null || true
+done

@@ -1,0 +1,66 @@
+#pragma once
+// Unit Configuration: the dialog TConfigForm, its controls as a headless
+// model and its event handlers. No toolkit here; a view shows the model.
+
+#include <string>
+
+#include "dialog/config_layout.h"
+#include "dialog/control.h"
+#include "dialog/edit_box.h"
+#include "dialog/form_host.h"
+#include "dialog/list_controls.h"
+#include "dialog/status_bar.h"
+#include "settings/clock.h"
+#include "settings/device_settings.h"
+#include "startup/startup_switches.h"
+
+namespace snmpcfg {
+
+class TConfigForm : public Control {
+public:
+    TConfigForm(DeviceSettings& settings, const StartupSwitches& switches, FormHost& host,
+                const Clock& clock = SystemClock());
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption) { caption_ = caption; }
+
+    // Controls, named as in the layout.
+    EditBox ED_IP;
+    EditBox ED_Port;
+    RadioGroup RG_SNMPProtoclVersion;
+    EditBox ED_RComm;
+    EditBox ED_WComm;
+    ComboBox CB_UserName;
+    DropDownList CB_AuthProtocol;
+    EditBox ED_AuthPassword;
+    EditBox ED_ContextID;
+    DropDownList CB_SecurityLevel;
+    DropDownList CB_PrivProtocol;
+    EditBox ED_PrivPassword;
+    EditBox ED_ContextName;
+    StatusBar StatusBar1;
+
+    // Event handlers.
+    void FormCreate(Control& Sender);
+    void RG_SNMPProtoclVersionClick(Control& Sender);
+    void CB_AuthProtocolChange(Control& Sender);
+    void CB_PrivProtocolChange(Control& Sender);
+    void ED_PortChange(EditBox& Sender);
+    void ED_IPChange(EditBox& Sender);
+    void BitBtn1Click(Control& Sender);
+    void BT_ExitClick(Control& Sender);
+
+private:
+    DeviceSettings& settings_;
+    const StartupSwitches& switches_;
+    FormHost& host_;
+    const Clock& clock_;
+    std::string caption_;
+};
+
+// True when the address's first group, before the first ".", is 1 to 223.
+// A blank or missing head gives false; a head that is no integer raises
+// ConvertError (it is converted untrimmed).
+bool FirstOctetValid(const std::string& address);
+
+}  // namespace snmpcfg

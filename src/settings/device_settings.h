@@ -1,0 +1,57 @@
+#pragma once
+// The sixteen settings of one device and their settings file.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "settings/clock.h"
+
+namespace snmpcfg {
+
+// Each field holds its key's value in the form in which it is stored.
+struct DeviceSettings {
+    std::string AgentIP;
+    std::string AgentPort;
+    std::string Version;
+    std::string SecurityName;
+    std::string AuthPassword;
+    std::string PrivPassword;
+    std::string AuthProtocol;
+    std::string PrivProtocol;
+    std::string ContextEngineID;
+    std::string SecurityLevel;
+    std::string ContextName;
+    std::string GetCommStr;
+    std::string SetCommStr;
+    std::string UpdateDate;
+    std::string UpdateTime;
+    std::string SecurityModel;
+};
+
+inline constexpr std::string_view kSettingsSection = "Program Information";
+
+// The sixteen keys in file order, each with its field.
+struct SettingsKey {
+    std::string_view name;
+    std::string DeviceSettings::*field;
+};
+extern const std::array<SettingsKey, 16> kSettingsKeys;
+
+// Folder, address and ".cfg" joined as they are.
+std::string SettingsFilePath(std::string_view folder, std::string_view address);
+
+// False for an address that cannot stand in a file name of the settings
+// folder (it holds a "/"), so that no address steers a load or save elsewhere.
+bool AddressNamesSettingsFile(std::string_view address);
+
+// Replaces all sixteen fields; a missing file or key gives "".
+void LoadDeviceSettings(DeviceSettings& settings, const std::string& path);
+
+// SecurityModel "3", then the date, then the time, each from its own reading.
+void StampDeviceSettings(DeviceSettings& settings, const Clock& clock = SystemClock());
+
+// Writes all sixteen keys in order; the results are not looked at.
+void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path);
+
+}  // namespace snmpcfg
