@@ -1,0 +1,23 @@
+#pragma once
+// The program's two kinds of message box.
+
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace snmpcfg {
+
+// The program file's name without its folder and without everything from its
+// first ".", every letter after the first in lower case: "Snmpcfg".
+QString ApplicationTitle();
+
+// The standard error box: critical icon, one OK button, the application title
+// as caption, and a full stop added when the message's last byte sorts after ".".
+void ShowErrorBox(const std::string& message);
+
+// The dialog's message box: modal, no icon, one "OK" button, the application
+// title as caption; Enter and Esc close it.
+void ShowDialogMessage(QWidget* parent, const std::string& text);
+
+}  // namespace snmpcfg
