@@ -41,6 +41,9 @@ inline constexpr int kClientWidth = 504;
 inline constexpr int kClientHeight = 338;
 inline constexpr int kStatusPanel0Width = 200;
 
+// The version group starts with its first choice, SNMPv1, selected.
+inline constexpr int kInitialVersionIndex = 0;
+
 // Radio choices of the version group: each 74 x 23, side by side.
 inline constexpr int kVersionChoiceTop = 14;
 inline constexpr std::array<int, 3> kVersionChoiceLeft = {8, 82, 156};

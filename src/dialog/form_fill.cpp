@@ -1,0 +1,71 @@
+#include <exception>
+#include <string>
+
+#include "dialog/configuration.h"
+#include "text/byte_text.h"
+
+namespace snmpcfg {
+
+namespace {
+
+// Version 3 is stored for SNMPv3, the third choice; any other number is taken
+// as the index itself, which the group clamps.
+int VersionIndex(const std::string& storedVersion) {
+    const int version = TextToInt(storedVersion);
+    return version == 3 ? 2 : version;
+}
+
+// Each index conversion raises on an empty or non-integer text, which ends the
+// fill where it stands.
+void FillFromSettings(TConfigForm& form, const DeviceSettings& stored, Control& sender) {
+    form.ED_IP.SetText(stored.AgentIP);
+    form.ED_Port.SetText(stored.AgentPort);
+    form.RG_SNMPProtoclVersion.SetItemIndex(VersionIndex(stored.Version));
+    form.RG_SNMPProtoclVersionClick(sender);
+    form.CB_UserName.AddItem(stored.SecurityName);
+    form.CB_UserName.SetItemIndex(0);
+    form.ED_ContextID.SetText(stored.ContextEngineID);
+    form.ED_ContextName.SetText(stored.ContextName);
+    form.ED_AuthPassword.SetText(stored.AuthPassword);
+    form.ED_PrivPassword.SetText(stored.PrivPassword);
+    form.CB_AuthProtocol.SetItemIndex(TextToInt(stored.AuthProtocol));
+    form.CB_PrivProtocol.SetItemIndex(TextToInt(stored.PrivProtocol));
+    form.CB_SecurityLevel.SetItemIndex(TextToInt(stored.SecurityLevel));
+    form.ED_RComm.SetText(stored.GetCommStr);
+    form.ED_WComm.SetText(stored.SetCommStr);
+    // The protocols decide the level and the enabled states, whatever the version.
+    form.CB_AuthProtocolChange(sender);
+}
+
+void FillFromSwitches(TConfigForm& form, const StartupSwitches& switches) {
+    form.ED_IP.SetText(switches.InitialIp);
+    // An absent "/W" empties the box on purpose.
+    form.ED_WComm.SetText(switches.WriteCommunity);
+}
+
+}  // namespace
+
+void TConfigForm::FormCreate(Control& Sender) {
+    SetCaption(Caption() + " : " + Trim(settings_.AgentIP));
+
+    CB_UserName.SetItemIndex(0);
+    CB_AuthProtocol.SetItemIndex(0);
+    CB_SecurityLevel.SetItemIndex(0);
+    CB_PrivProtocol.SetItemIndex(0);
+    RG_SNMPProtoclVersion.SetItemIndex(0);
+    RG_SNMPProtoclVersionClick(Sender);
+
+    try {
+        // A loaded file supplies the address; without one the command line does.
+        if (!Trim(settings_.AgentIP).empty()) {
+            FillFromSettings(*this, settings_, Sender);
+        } else {
+            FillFromSwitches(*this, switches_);
+        }
+    } catch (const std::exception&) {
+        // The dialog still opens, with whatever was filled before the failure.
+        host_.ShowMessage("Form initial failure!");
+    }
+}
+
+}  // namespace snmpcfg

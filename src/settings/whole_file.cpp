@@ -1,0 +1,188 @@
+#include "settings/whole_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <utility>
+#include <unistd.h>
+
+namespace snmpcfg {
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr mode_t kNewFileMode = 0600;  // settings files hold passwords in clear
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Close reports the last write error that a deferred write may hold.
+    bool Close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes a temporary file unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(std::string path) : path_(std::move(path)) {}
+    ~TempFile() {
+        if (!kept_) ::unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
+
+std::string FolderPart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::optional<std::string> ReadAll(int fd, off_t sizeHint) {
+    // One byte more than the size lets the read that sees the end go without
+    // growing the buffer.
+    std::string bytes(static_cast<std::size_t>(sizeHint) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A rename is on disk only once its folder is.
+void SyncFolder(const std::string& path) {
+    std::string folder = FolderPart(path);
+    Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid()) ::fsync(fd.Get());
+}
+
+bool RewriteInPlace(const std::string& path, const std::string& bytes, const struct stat* existing) {
+    int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (existing ? 0 : O_CREAT | O_EXCL);
+    Descriptor fd(::open(path.c_str(), flags, kNewFileMode));
+    if (!fd.Valid()) return false;
+    bool written = (existing || ::fchmod(fd.Get(), kNewFileMode) == 0) && WriteAll(fd.Get(), bytes) &&
+                   ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0 &&
+                   ::fsync(fd.Get()) == 0;
+    written = fd.Close() && written;
+    if (!written && !existing) ::unlink(path.c_str());
+    return written;
+}
+
+// Owner first: a change of owner clears the set-id bits that the mode restores.
+bool TakeOverAttributes(int fd, const struct stat* existing) {
+    if (!existing) return ::fchmod(fd, kNewFileMode) == 0;
+    if ((existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) &&
+        ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        return false;
+    }
+    return ::fchmod(fd, existing->st_mode & 07777) == 0;
+}
+
+enum class Replaced { Done, Failed, NoTempFile };
+
+Replaced ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* existing) {
+    std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pattern = FolderPart(path) + "." + name + ".XXXXXX";
+    int raw = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (raw < 0) return Replaced::NoTempFile;
+    Descriptor fd(raw);
+    TempFile temp(pattern);
+    if (!TakeOverAttributes(fd.Get(), existing)) return Replaced::NoTempFile;
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) return Replaced::Failed;
+    if (::rename(temp.Path().c_str(), path.c_str()) != 0) return Replaced::Failed;
+    temp.Keep();
+    SyncFolder(path);
+    return Replaced::Done;
+}
+
+std::optional<std::string> ReadLink(const std::string& path) {
+    std::string target(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+}  // namespace
+
+FileRead ReadWholeFile(const std::string& path) {
+    // O_NONBLOCK keeps a pipe at the path from stalling the open.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid()) return {errno == ENOENT ? FileState::Missing : FileState::Unusable, {}};
+    FileRead read{FileState::Unusable, {}};
+    if (::fstat(fd.Get(), &read.content.info) != 0 || !S_ISREG(read.content.info.st_mode)) return read;
+    try {
+        std::optional<std::string> bytes = ReadAll(fd.Get(), read.content.info.st_size);
+        if (!bytes) return read;
+        read.content.bytes = std::move(*bytes);
+    } catch (const std::bad_alloc&) {
+        return read;
+    }
+    read.state = FileState::Present;
+    return read;
+}
+
+std::optional<std::string> ResolveLinks(std::string path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::optional<std::string> target = ReadLink(path);
+        if (!target || target->empty()) return std::nullopt;
+        path = target->front() == '/' ? *target : FolderPart(path) + *target;
+    }
+    return std::nullopt;
+}
+
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, const struct stat* existing) {
+    switch (ReplaceByRename(path, bytes, existing)) {
+        case Replaced::Done: return true;
+        case Replaced::Failed: return false;
+        case Replaced::NoTempFile: break;
+    }
+    return RewriteInPlace(path, bytes, existing);
+}
+
+}  // namespace snmpcfg

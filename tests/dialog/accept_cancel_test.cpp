@@ -1,0 +1,260 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialog/config_layout.h"
+#include "form_fixture.h"
+#include "settings/date_time_text.h"
+#include "text/byte_text.h"
+
+namespace snmpcfg {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::FormTest;
+
+struct OctetCase {
+    std::string address;
+    std::optional<bool> valid;  // nullopt: the conversion raises
+};
+
+std::ostream& operator<<(std::ostream& out, const OctetCase& c) { return out << '"' << c.address << '"'; }
+
+class FirstOctet : public ::testing::TestWithParam<OctetCase> {};
+
+TEST_P(FirstOctet, TestsOnlyTheFirstGroup) {
+    const OctetCase c = GetParam();
+    if (c.valid) {
+        EXPECT_EQ(FirstOctetValid(c.address), *c.valid);
+    } else {
+        EXPECT_THROW(FirstOctetValid(c.address), ConvertError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstOctet,
+    ::testing::Values(OctetCase{"10.0.0.1", true}, OctetCase{"1.1.1.1", true}, OctetCase{"223.1.1.1", true},
+                      OctetCase{"1.999.999.999", true}, OctetCase{" 10.1.1.1", true},
+                      OctetCase{"$A.1.1.1", true}, OctetCase{"224.1.1.1", false},
+                      OctetCase{"0.1.1.1", false}, OctetCase{"-5.1.1.1", false}, OctetCase{"10", false},
+                      OctetCase{"", false}, OctetCase{".1.2.3", false}, OctetCase{"   .1.1.1", false},
+                      OctetCase{"abc.1.1.1", std::nullopt}, OctetCase{"10 .1.1.1", std::nullopt},
+                      OctetCase{"1a.1.1.1", std::nullopt}));
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The form, filled from the command line, saving into a fresh folder.
+class Accept : public FormTest {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "snmpcfg-dialog-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        switches.SettingsFolder = folder.string() + "/";
+        switches.InitialIp = "10.0.0.1";
+        form.FormCreate(form);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    bool FolderIsEmpty() const { return fs::is_empty(folder); }
+
+    // Every field of the record, for comparing two records.
+    static std::vector<std::string> Fields(const DeviceSettings& s) {
+        std::vector<std::string> fields;
+        for (const SettingsKey& key : kSettingsKeys) fields.push_back(s.*key.field);
+        return fields;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
+    form.RG_SNMPProtoclVersion.UserSelect(2);
+    form.CB_UserName.UserEdit("admin");
+    form.CB_AuthProtocol.UserPick(2);
+    form.CB_PrivProtocol.UserPick(1);
+    form.ED_AuthPassword.UserEdit("\"a pass\"", 0, 8);
+    form.ED_PrivPassword.UserEdit("p=w", 0, 3);
+    form.ED_ContextID.UserEdit("engine", 0, 6);
+    form.ED_ContextName.UserEdit(" ctx ", 0, 5);
+
+    form.BitBtn1Click(form);
+
+    EXPECT_THAT(host.messages, IsEmpty());
+    EXPECT_EQ(host.closes, 1);
+    const LocalDateTime now = clock.Now();
+    const std::vector<std::string> expected = {
+        "10.0.0.1", "161", "3", "admin", "\"a pass\"", "p=w", "2", "1", "engine", "2", " ctx ",
+        std::string(layout::Find("ED_RComm").text), "", DateText(now), TimeText(now), "3"};
+    EXPECT_EQ(Fields(settings), expected);
+
+    const fs::path file = folder / "10.0.0.1.cfg";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(ReadFile(file).rfind("[Program Information]", 0), 0u);
+    DeviceSettings reread;
+    LoadDeviceSettings(reread, file.string());
+    // The load trims, so only the context name, stored with blanks, reads back otherwise.
+    std::vector<std::string> trimmed = expected;
+    trimmed[10] = "ctx";
+    EXPECT_EQ(Fields(reread), trimmed);
+}
+
+struct CopyCase {
+    int version;
+    int auth, priv, level;
+    std::string versionText, authText, privText, levelText;
+};
+
+std::ostream& operator<<(std::ostream& out, const CopyCase& c) {
+    return out << "V " << c.version << ", A " << c.auth << ", P " << c.priv << ", level " << c.level;
+}
+
+class CopiedIndexes : public Accept, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopiedIndexes, AreWrittenAsStored) {
+    const CopyCase c = GetParam();
+    form.RG_SNMPProtoclVersion.SetItemIndex(c.version);
+    form.CB_AuthProtocol.SetItemIndex(c.auth);
+    form.CB_PrivProtocol.SetItemIndex(c.priv);
+    form.CB_SecurityLevel.SetItemIndex(c.level);
+    form.BitBtn1Click(form);
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_EQ(settings.Version, c.versionText);
+    EXPECT_EQ(settings.AuthProtocol, c.authText);
+    EXPECT_EQ(settings.PrivProtocol, c.privText);
+    EXPECT_EQ(settings.SecurityLevel, c.levelText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopiedIndexes,
+                         ::testing::Values(CopyCase{0, 0, 0, 0, "0", "0", "0", "0"},
+                                           CopyCase{1, 1, 2, 2, "1", "1", "2", "2"},
+                                           CopyCase{2, 2, 1, 1, "3", "2", "1", "1"},
+                                           CopyCase{-1, -1, -1, -1, "-1", "-1", "-1", "-1"}));
+
+TEST_F(Accept, DisabledBoxesAndAnEmptyPortAreWrittenAsTheyStand) {
+    form.RG_SNMPProtoclVersion.UserSelect(2);
+    form.CB_AuthProtocol.UserPick(1);
+    form.CB_PrivProtocol.UserPick(1);
+    form.ED_AuthPassword.UserEdit("authpw", 0, 6);
+    form.ED_PrivPassword.UserEdit("privpw", 0, 6);
+    form.CB_UserName.UserEdit("admin");
+    form.RG_SNMPProtoclVersion.UserSelect(0);
+    ASSERT_FALSE(form.ED_AuthPassword.Enabled());
+    form.ED_Port.UserEdit("", 0, 0);
+    form.ED_RComm.UserEdit(" pub ", 0, 5);
+
+    form.BitBtn1Click(form);
+
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_EQ(settings.AuthPassword, "authpw");
+    EXPECT_EQ(settings.PrivPassword, "privpw");
+    EXPECT_EQ(settings.SecurityName, "admin");
+    EXPECT_EQ(settings.SecurityLevel, "2");
+    EXPECT_EQ(settings.AgentPort, "");
+    EXPECT_EQ(settings.GetCommStr, " pub ");
+    EXPECT_THAT(ReadFile(folder / "10.0.0.1.cfg"), ::testing::HasSubstr("\nAgentPort=\n"));
+}
+
+TEST_F(Accept, LeadingBlankAddressNamesTheFileWithTheBlank) {
+    form.ED_IP.SetText(" 10.1.1.1");
+    form.BitBtn1Click(form);
+    EXPECT_THAT(host.messages, IsEmpty());
+    EXPECT_TRUE(fs::exists(folder / " 10.1.1.1.cfg"));
+}
+
+struct RefusedCase {
+    std::string address;
+    std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << '"' << c.address << '"'; }
+
+class Refused : public Accept, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, CopiesAndWritesNothingAndStaysOpen) {
+    const RefusedCase c = GetParam();
+    form.ED_IP.SetText(c.address);
+    const std::vector<std::string> before = Fields(settings);
+    form.BitBtn1Click(form);
+    EXPECT_THAT(host.messages, ElementsAre(c.message));
+    EXPECT_EQ(host.closes, 0);
+    EXPECT_EQ(Fields(settings), before);
+    EXPECT_TRUE(FolderIsEmpty());
+}
+
+constexpr const char* kWarning = "Warning : IP Address is invalid!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    ::testing::Values(RefusedCase{"224.1.1.1", kWarning}, RefusedCase{"0.1.1.1", kWarning},
+                      RefusedCase{"10", kWarning}, RefusedCase{"", kWarning},
+                      RefusedCase{".1.2.3", kWarning}, RefusedCase{"  .1.1.1", kWarning},
+                      RefusedCase{"10.0.0.1/../../escaped", kWarning}, RefusedCase{"10/x", kWarning},
+                      RefusedCase{"abc.1.1.1", "Setup Failure!"},
+                      RefusedCase{"10 .1.1.1", "Setup Failure!"}));
+
+TEST_F(Accept, SlashedAddressWritesNothingOutsideTheFolder) {
+    // With a folder of the address's name the path would resolve to the parent.
+    fs::create_directory(folder / "10.0.0.1");
+    const fs::path outside = folder.parent_path() / (folder.filename().string() + "-escaped.cfg");
+    form.ED_IP.SetText("10.0.0.1/../../" + folder.filename().string() + "-escaped");
+    form.BitBtn1Click(form);
+    EXPECT_THAT(host.messages, ElementsAre(kWarning));
+    EXPECT_FALSE(fs::exists(outside));
+    fs::remove(outside);
+}
+
+TEST_F(Accept, MissingFolderClosesWithoutMessage) {
+    switches.SettingsFolder = (folder / "missing").string() + "/";
+    form.BitBtn1Click(form);
+    EXPECT_THAT(host.messages, IsEmpty());
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_TRUE(FolderIsEmpty());
+}
+
+class BrokenClock : public Clock {
+public:
+    LocalDateTime Now() const override { throw std::runtime_error("no clock"); }
+};
+
+TEST_F(Accept, FailureAfterTheCopyKeepsTheCopyAndStaysOpen) {
+    BrokenClock broken;
+    TConfigForm other(settings, switches, host, broken);
+    other.ED_IP.SetText("10.0.0.2");
+    other.BitBtn1Click(other);
+    EXPECT_THAT(host.messages, ElementsAre("Setup Failure!"));
+    EXPECT_EQ(host.closes, 0);
+    EXPECT_EQ(settings.AgentIP, "10.0.0.2");
+    EXPECT_EQ(settings.SetCommStr, std::string(layout::Find("ED_WComm").text));
+    EXPECT_TRUE(FolderIsEmpty());
+}
+
+TEST_F(Accept, CancelLeavesTheFileAsItWas) {
+    const fs::path file = folder / "10.0.0.1.cfg";
+    const std::string content = "[Program Information]\r\nAgentPort = 7\r\n";
+    std::ofstream(file, std::ios::binary) << content;
+    const std::vector<std::string> before = Fields(settings);
+    form.ED_Port.UserEdit("200", 0, 3);
+    form.BT_ExitClick(form);
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_THAT(host.messages, IsEmpty());
+    EXPECT_EQ(ReadFile(file), content);
+    EXPECT_EQ(Fields(settings), before);
+}
+
+}  // namespace
+}  // namespace snmpcfg

@@ -1,0 +1,40 @@
+#pragma once
+// A form on a recording host and a clock that always reads the same moment.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog/configuration.h"
+#include "settings/clock.h"
+#include "settings/device_settings.h"
+#include "startup/startup_switches.h"
+
+namespace snmpcfg::testing {
+
+class RecordingHost : public FormHost {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void CloseDialog() override { ++closes; }
+
+    std::vector<std::string> messages;
+    int closes = 0;
+};
+
+class FixedClock : public Clock {
+public:
+    // 2 May 2003, a Friday, 15:04:05.
+    LocalDateTime Now() const override { return {2003, 5, 2, 5, 15, 4, 5}; }
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    DeviceSettings settings;
+    StartupSwitches switches;
+    RecordingHost host;
+    FixedClock clock;
+    TConfigForm form{settings, switches, host, clock};
+};
+
+}  // namespace snmpcfg::testing

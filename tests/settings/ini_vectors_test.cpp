@@ -1,0 +1,139 @@
+// Runs every case of the INI vectors folder against ProfileFile on real files:
+// the results of the calls, the file's final bytes, no stray files, and no
+// rewrite when the file keeps its bytes.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "file_fixture.h"
+#include "settings/profile_file.h"
+
+namespace snmpcfg {
+namespace {
+
+using testing::FileStamp;
+using testing::ReadBytes;
+using testing::StampOf;
+using testing::TempFolder;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+const fs::path kVectors = SNMPCFG_INI_VECTORS;
+constexpr mode_t kInputMode = 0640;
+
+// Texts are hex, two digits a byte; a malformed text fails the case.
+std::string FromHex(const QString& hex) {
+    QByteArray ascii = hex.toLatin1();
+    if (ascii.size() % 2 != 0) throw std::runtime_error("odd hex text");
+    std::string bytes;
+    for (qsizetype i = 0; i < ascii.size(); i += 2) {
+        bool ok = false;
+        int value = ascii.mid(i, 2).toInt(&ok, 16);
+        if (!ok) throw std::runtime_error("bad hex text");
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+std::optional<std::string> HexOrNull(const QJsonValue& value) {
+    if (value.isNull()) return std::nullopt;
+    if (!value.isString()) throw std::runtime_error("text expected");
+    return FromHex(value.toString());
+}
+
+QJsonObject LoadCase(const fs::path& folder) {
+    QFile file(QString::fromStdString((folder / "case.json").string()));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open case.json");
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        throw std::runtime_error("case.json: " + error.errorString().toStdString());
+    }
+    return document.object();
+}
+
+std::vector<std::string> CaseFolders() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kVectors)) {
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RunCall(const ProfileFile& file, const QJsonObject& call, std::size_t index) {
+    SCOPED_TRACE("call " + std::to_string(index + 1));
+    std::string section = FromHex(call["section"].toString());
+    std::string key = FromHex(call["key"].toString());
+    QString op = call["op"].toString();
+    if (op == "read") {
+        EXPECT_EQ(file.ReadString(section, key, FromHex(call["default"].toString())),
+                  FromHex(call["expect"].toString()));
+    } else if (op == "write") {
+        ASSERT_TRUE(call["expect"].isBool());
+        EXPECT_EQ(file.WriteString(section, key, FromHex(call["value"].toString())),
+                  call["expect"].toBool());
+    } else {
+        FAIL() << "unknown op " << op.toStdString();
+    }
+}
+
+class IniVectorTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(IniVectorTest, GivesExpectedResultsAndBytes) {
+    QJsonObject vector = LoadCase(kVectors / GetParam());
+    SCOPED_TRACE(vector["about"].toString().toStdString());
+    std::optional<std::string> input = HexOrNull(vector["input"]);
+    std::optional<std::string> expectedFile = HexOrNull(vector["file"]);
+    std::string relative = vector.contains("path") ? vector["path"].toString().toStdString() : "test.ini";
+
+    TempFolder folder;
+    fs::path path = folder.Path() / relative;
+    FileStamp before;
+    if (input) {
+        WriteBytes(path, *input);
+        ASSERT_EQ(::chmod(path.c_str(), kInputMode), 0);
+        before = StampOf(path);
+    }
+
+    ProfileFile file(path.string());
+    QJsonArray calls = vector["calls"].toArray();
+    for (qsizetype i = 0; i < calls.size(); ++i) RunCall(file, calls[i].toObject(), static_cast<std::size_t>(i));
+
+    std::vector<std::string> expectedEntries;
+    if (expectedFile) {
+        expectedEntries.push_back(relative);
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_EQ(ReadBytes(path), *expectedFile);
+        EXPECT_EQ(StampOf(path).mode, input ? kInputMode : 0600);
+    }
+    EXPECT_EQ(folder.Entries(), expectedEntries);
+    if (input && expectedFile == input) {
+        EXPECT_EQ(StampOf(path), before);
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorTest, ::testing::ValuesIn(CaseFolders()), CaseName);
+
+}  // namespace
+}  // namespace snmpcfg
