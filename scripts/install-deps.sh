@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev                     # sanitizer and fuzzing build
   xvfb xauth xdotool openbox x11-utils         # tests on a real X server
   locales                                      # locale-dependent stamps
+  fonts-dejavu-extra                           # the dialog's condensed sans font
+  time                                         # peak memory in bench/startup_bench.sh
 )
 
 missing=()

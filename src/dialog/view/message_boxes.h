@@ -9,12 +9,17 @@ class QWidget;
 namespace snmpcfg {
 
 // The program file's name without its folder and without everything from its
-// first ".", every letter after the first in lower case: "Snmpcfg".
+// first ".", its first letter a capital and every letter after it in lower
+// case: "Snmpcfg".
 QString ApplicationTitle();
+// The same for a given program path.
+QString ApplicationTitleOf(const std::string& programPath);
 
 // The standard error box: critical icon, one OK button, the application title
 // as caption, and a full stop added when the message's last byte sorts after ".".
 void ShowErrorBox(const std::string& message);
+// The text that the standard error box shows for `message`.
+std::string ErrorBoxText(const std::string& message);
 
 // The dialog's message box: modal, no icon, one "OK" button, the application
 // title as caption; Enter and Esc close it.

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the dialog: runs build/snmpcfg on a private
+# X server at 96 dpi with a sample settings file and writes docs/snmpcfg.png.
+# Needs Xvfb, xdotool and ImageMagick's import.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/snmpcfg}
+output=docs/snmpcfg.png
+
+work=$(mktemp -d)
+server=
+app=
+cleanup() {
+  [[ -n $app ]] && kill "$app" 2>/dev/null || true
+  [[ -n $server ]] && kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cat >"$work/10.1.2.3.cfg" <<'CFG'
+[Program Information]
+AgentIP=10.1.2.3
+AgentPort=161
+Version=3
+SecurityName=admin
+AuthPassword=secret
+PrivPassword=hidden
+AuthProtocol=1
+PrivProtocol=1
+ContextEngineID=800000090300
+SecurityLevel=2
+ContextName=lab
+GetCommStr=public
+SetCommStr=private
+CFG
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 800x600x24 -dpi 96 -nolisten tcp &
+server=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+QT_QPA_PLATFORM=xcb "$program" /I10.1.2.3 "/S$work/" &
+app=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Device SNMP Configuration' 2>/dev/null | head -n1) && [[ -n $window ]] && break
+  sleep 0.1
+done
+[[ -n $window ]] || { echo "the dialog did not open" >&2; exit 1; }
+sleep 0.5  # let it paint
+mkdir -p docs
+import -window "$window" "$output"
+echo "wrote $output"

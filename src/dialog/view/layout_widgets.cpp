@@ -1,0 +1,185 @@
+#include "dialog/view/layout_widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleFactory>
+#include <algorithm>
+
+#include "dialog/config_layout.h"
+#include "dialog/view/field_labels.h"
+#include "dialog/view/view_text.h"
+
+namespace snmpcfg {
+
+namespace {
+
+using layout::Item;
+using layout::Kind;
+
+QRect PlaceOf(const Item& item) {
+    return {item.left, item.top, item.width, item.height};
+}
+
+// Group frames run through the middle of their title, so that controls placed
+// a dozen pixels below a group's top stand inside the frame. The plain
+// Windows look draws them so; other looks put the frame below the title.
+void FrameThroughTitle(QGroupBox* group) {
+    if (QStyle* look = QStyleFactory::create(QStringLiteral("Windows"))) {
+        look->setParent(group);
+        group->setStyle(look);
+    }
+}
+
+QWidget* MakeGroupBox(QWidget* parent, const Item& item) {
+    auto* group = new QGroupBox(ToQString(item.text), parent);
+    FrameThroughTitle(group);
+    return group;
+}
+
+QWidget* MakeScrollBox(QWidget* parent) {
+    auto* box = new QScrollArea(parent);
+    box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setWidgetResizable(true);
+    box->setWidget(new QWidget);
+    return box;
+}
+
+// Two sunken panels: the first 200 pixels wide, the second to the right edge.
+QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) {
+    auto* bar = new QWidget(parent);
+    bar->setFont(QApplication::font());  // the system's font, not the dialog's
+    const std::array<QRect, 2> places = {
+        QRect(0, 0, layout::kStatusPanel0Width, item.height),
+        QRect(layout::kStatusPanel0Width, 0, item.width - layout::kStatusPanel0Width, item.height)};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setLineWidth(1);
+        panel->setTextFormat(Qt::PlainText);
+        panel->setIndent(2);
+        panel->setGeometry(places[i]);
+        built.panels[i] = panel;
+    }
+    return bar;
+}
+
+QWidget* MakeLabel(QWidget* parent, const Item& item) {
+    // Rich text underlines the mnemonic without making it a shortcut.
+    auto* label = new QLabel(MnemonicRichText(item.text), parent);
+    label->setTextFormat(Qt::RichText);
+    label->move(item.left, item.top);
+    label->adjustSize();  // labels size themselves to their caption
+    return label;
+}
+
+QWidget* MakeEdit(QWidget* parent, const Item& item) {
+    auto* edit = new QLineEdit(ToQString(item.text), parent);
+    if (item.kind == Kind::MaskedEdit) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+    }
+    return edit;
+}
+
+QWidget* MakeList(QWidget* parent, const Item& item) {
+    auto* list = new QComboBox(parent);
+    for (std::string_view text : item.items) {
+        if (!text.empty()) list->addItem(ToQString(text));
+    }
+    if (item.kind == Kind::ComboBox) {
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->setCompleter(nullptr);  // the text is what the user typed
+    }
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+QWidget* MakeVersionGroup(QWidget* parent, const Item& item, LayoutWidgets& built) {
+    auto* group = new VersionGroup(ToQString(item.text), parent);
+    FrameThroughTitle(group);
+    for (std::size_t i = 0; i < item.items.size(); ++i) {
+        QRadioButton* choice =
+            group->AddChoice(ToQString(item.items[i]),
+                             QRect(layout::kVersionChoiceLeft[i], layout::kVersionChoiceTop,
+                                   layout::kVersionChoiceWidth, layout::kVersionChoiceHeight));
+        choice->setObjectName(ToQString(item.name) + QString::number(i + 1));
+        choice->setAccessibleName(AccessibleCaption(item.items[i]));
+    }
+    built.version = group;
+    return group;
+}
+
+QWidget* MakeButton(QWidget* parent, const Item& item) {
+    auto* button = new QPushButton(ToQString(item.text), parent);
+    button->setAutoDefault(false);  // Enter is the window's, not the button's
+    return button;
+}
+
+QWidget* MakeWidget(QWidget* parent, const Item& item, LayoutWidgets& built) {
+    switch (item.kind) {
+        case Kind::Panel: {
+            auto* panel = new QFrame(parent);
+            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            panel->setLineWidth(1);
+            return panel;
+        }
+        case Kind::ScrollBox: return MakeScrollBox(parent);
+        case Kind::StatusBar: return MakeStatusBar(parent, item, built);
+        case Kind::GroupBox: return MakeGroupBox(parent, item);
+        case Kind::Label: return MakeLabel(parent, item);
+        case Kind::Edit:
+        case Kind::MaskedEdit: return MakeEdit(parent, item);
+        case Kind::ComboBox:
+        case Kind::DropDownList: return MakeList(parent, item);
+        case Kind::RadioGroup: return MakeVersionGroup(parent, item, built);
+        case Kind::Button: return MakeButton(parent, item);
+        case Kind::Window: break;
+    }
+    return new QWidget(parent);
+}
+
+// Where the children of a control go: inside a scroll box, its content.
+QWidget* ContentOf(QWidget* widget) {
+    if (auto* box = qobject_cast<QScrollArea*>(widget)) return box->widget();
+    return widget;
+}
+
+void CollectTabStops(LayoutWidgets& built) {
+    std::vector<const Item*> stops;
+    for (const Item& item : layout::kItems) {
+        if (item.tabOrder >= 0) stops.push_back(&item);
+    }
+    std::ranges::sort(stops, {}, &Item::tabOrder);
+    for (const Item* item : stops) built.tabStops.push_back(built.byName.at(item->name));
+}
+
+}  // namespace
+
+LayoutWidgets BuildLayoutWidgets(QWidget& window) {
+    LayoutWidgets built;
+    for (const Item& item : layout::kItems) {
+        QWidget* parent = item.parent.empty() ? &window : ContentOf(built.byName.at(item.parent));
+        QWidget* widget = MakeWidget(parent, item, built);
+        widget->setObjectName(ToQString(item.name));
+        if (item.kind != Kind::Label) widget->setGeometry(PlaceOf(item));
+        widget->setEnabled(item.enabled);
+        const std::string_view caption = FieldCaption(item);
+        if (!caption.empty()) widget->setAccessibleName(AccessibleCaption(caption));
+        built.byName.emplace(item.name, widget);
+    }
+    CollectTabStops(built);
+    return built;
+}
+
+}  // namespace snmpcfg

@@ -1,0 +1,84 @@
+// The user's actions on the widgets, each handed to the model through its own
+// entry point. Only signals that the user raises are taken (textEdited,
+// activated, clicked), so that showing the model never comes back as input.
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "dialog/view/config_window.h"
+#include "dialog/view/form_bindings.h"
+#include "dialog/view/layout_widgets.h"
+#include "dialog/view/view_text.h"
+
+namespace snmpcfg {
+
+void ConfigWindow::ConnectEdits() {
+    for (const EditBinding& binding : kEditBindings) {
+        auto* widget = widgets_->Get<QLineEdit>(binding.name);
+        edits_.push_back({widget, binding.box, ((*form_).*binding.box).CaretMoves()});
+        EditBox TConfigForm::*member = binding.box;
+        connect(widget, &QLineEdit::textEdited, this, [this, widget, member](const QString& now) {
+            EditBox& box = (*form_).*member;
+            const std::size_t start = EditStart(ToQString(box.Text()), now);
+            const std::size_t caret = ByteOffset(now, widget->cursorPosition());
+            Run([&box, &now, start, caret] { box.UserEdit(ToBytes(now), start, caret); });
+        });
+    }
+    auto* userName = widgets_->Get<QComboBox>(kUserName);
+    connect(userName->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& now) {
+        Run([this, &now] { form_->CB_UserName.UserEdit(ToBytes(now)); });
+    });
+    connect(userName, &QComboBox::activated, this,
+            [this](int index) { Run([this, index] { form_->CB_UserName.UserPick(index); }); });
+}
+
+void ConfigWindow::ConnectLists() {
+    for (const ListBinding& binding : kListBindings) {
+        DropDownList TConfigForm::*member = binding.list;
+        connect(widgets_->Get<QComboBox>(binding.name), &QComboBox::activated, this,
+                [this, member](int index) {
+                    Run([this, member, index] { ((*form_).*member).UserPick(index); });
+                });
+    }
+    widgets_->version->OnUserSelect = [this](int index) {
+        Run([this, index] { form_->RG_SNMPProtoclVersion.UserSelect(index); });
+    };
+}
+
+void ConfigWindow::ConnectButtons() {
+    connect(widgets_->Get<QPushButton>(kOkButton), &QPushButton::clicked, this,
+            [this] { Run([this] { form_->BitBtn1Click(*form_); }); });
+    connect(widgets_->Get<QPushButton>(kCancelButton), &QPushButton::clicked, this,
+            [this] { Run([this] { form_->BT_ExitClick(*form_); }); });
+}
+
+void ConfigWindow::ConnectKeys() {
+    // Enter and Esc are taken before the focused control sees them. An open
+    // drop-down list is a window of its own, so it keeps them for itself.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* press = static_cast<const QKeyEvent*>(event);
+    if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (press->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: PressEnter(); return true;
+        case Qt::Key_Escape: widgets_->Get<QPushButton>(kCancelButton)->click(); return true;
+        default: return false;
+    }
+}
+
+void ConfigWindow::PressEnter() {
+    auto* cancel = widgets_->Get<QPushButton>(kCancelButton);
+    (focusWidget() == cancel ? cancel : widgets_->Get<QPushButton>(kOkButton))->click();
+}
+
+}  // namespace snmpcfg

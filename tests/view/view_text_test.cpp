@@ -1,0 +1,137 @@
+// Captions, accessible names, edit positions and the tab order helper.
+
+#include <QTest>
+#include <string>
+
+#include "dialog/config_layout.h"
+#include "dialog/view/field_labels.h"
+#include "dialog/view/tab_order.h"
+#include "dialog/view/view_text.h"
+
+namespace snmpcfg::testing {
+
+class ViewTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void captionsUnderlineTheMnemonicOnly_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("richText");
+        QTest::addColumn<QString>("accessible");
+        QTest::newRow("first letter") << "&IP:" << "<u>I</u>P:" << "IP";
+        QTest::newRow("inside") << "P&ort:" << "P<u>o</u>rt:" << "Port";
+        QTest::newRow("blank before colon") << "&Read Community String :"
+                                            << "<u>R</u>ead Community String :"
+                                            << "Read Community String";
+        QTest::newRow("double ampersand") << "SNMP V1 && V2" << "SNMP V1 &amp; V2" << "SNMP V1 & V2";
+        QTest::newRow("no mnemonic") << "Context Name :" << "Context Name :" << "Context Name";
+        QTest::newRow("markup escaped") << "a<&b>" << "a&lt;<u>b</u>&gt;" << "a<b>";
+        QTest::newRow("lone trailing mark") << "x&" << "x" << "x";
+    }
+    void captionsUnderlineTheMnemonicOnly() {
+        QFETCH(QString, caption);
+        QFETCH(QString, richText);
+        QFETCH(QString, accessible);
+        const std::string bytes = caption.toStdString();
+        QCOMPARE(MnemonicRichText(bytes), richText);
+        QCOMPARE(AccessibleCaption(bytes), accessible);
+    }
+
+    void eachFieldIsNamedByTheLabelOnItsRow_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        const char* const rows[][2] = {
+            {"ED_IP", "&IP:"},
+            {"ED_Port", "P&ort:"},
+            {"ED_RComm", "&Read Community String :"},
+            {"ED_WComm", "&Write Community String :"},
+            {"CB_UserName", "&Security Name :"},
+            {"CB_AuthProtocol", "Aut&h Protocol :"},
+            {"ED_AuthPassword", "&Auth Password :"},
+            {"ED_ContextID", "Context &Engine ID :"},
+            {"CB_SecurityLevel", "Security &Level :"},
+            {"CB_PrivProtocol", "Pri&v Protocol :"},
+            {"ED_PrivPassword", "&Priv Password :"},
+            {"ED_ContextName", "Context Name :"},
+            {"RG_SNMPProtoclVersion", "SN&MP Protocol Version"},
+            {"BitBtn1", "OK"},
+            {"Label2", ""},
+            {"GroupBox1", ""},
+        };
+        for (const auto& row : rows) QTest::newRow(row[0]) << row[0] << row[1];
+    }
+    void eachFieldIsNamedByTheLabelOnItsRow() {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        const std::string name = field.toStdString();
+        const layout::Item* item = nullptr;
+        for (const layout::Item& candidate : layout::kItems) {
+            if (candidate.name == name) item = &candidate;
+        }
+        QVERIFY(item != nullptr);
+        QCOMPARE(QString::fromUtf8(FieldCaption(*item)), caption);
+    }
+
+    void editStartIsWhereTheTextsBeginToDiffer_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("start");
+        QTest::newRow("typed at end") << "161" << "1619" << 3;
+        QTest::newRow("typed at start") << "161" << "9161" << 0;
+        QTest::newRow("all replaced") << "161" << "2" << 0;
+        QTest::newRow("deleted inside") << "public" << "pblic" << 1;
+        QTest::newRow("emptied") << "abc" << "" << 0;
+        QTest::newRow("into empty") << "" << "x" << 0;
+        // Offsets count bytes: the two-byte letter before the edit counts twice.
+        QTest::newRow("after two-byte letter") << QString::fromUtf8("\xc3\xa9" "a") << QString::fromUtf8("\xc3\xa9" "b") << 2;
+        QTest::newRow("inside surrogate pair")
+            << QString::fromUtf8("\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x81") << 0;
+    }
+    void editStartIsWhereTheTextsBeginToDiffer() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, start);
+        QCOMPARE(EditStart(before, after), static_cast<std::size_t>(start));
+    }
+
+    void bytesAndCharacterPositionsConvertBothWays() {
+        const std::string bytes = "a\xc3\xa9z";  // a, e acute, z
+        const QString text = ToQString(bytes);
+        QCOMPARE(text.size(), 3);
+        QCOMPARE(ToBytes(text), bytes);
+        QCOMPARE(ByteOffset(text, 2), 3u);
+        QCOMPARE(CharPosition(bytes, 3), 2);
+        QCOMPARE(CharPosition(bytes, 99), 3);
+    }
+
+    void tabStopsSkipRefusingStopsAndWrap_data() {
+        QTest::addColumn<QString>("accepts");  // one character per stop: 1 takes the focus
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("next");
+        QTest::newRow("next") << "111" << 0 << true << 1;
+        QTest::newRow("skips") << "1001" << 0 << true << 3;
+        QTest::newRow("wraps forward") << "1101" << 3 << true << 0;
+        QTest::newRow("wraps backward") << "0110" << 1 << false << 2;
+        QTest::newRow("back skips") << "1001" << 3 << false << 0;
+        QTest::newRow("from outside forward") << "0011" << -1 << true << 2;
+        QTest::newRow("from outside backward") << "1100" << -1 << false << 1;
+        QTest::newRow("only itself") << "0100" << 1 << true << 1;
+        QTest::newRow("none") << "000" << 1 << true << -1;
+        QTest::newRow("empty") << "" << -1 << true << -1;
+    }
+    void tabStopsSkipRefusingStopsAndWrap() {
+        QFETCH(QString, accepts);
+        QFETCH(int, current);
+        QFETCH(bool, forward);
+        QFETCH(int, next);
+        std::vector<bool> flags;
+        for (QChar c : accepts) flags.push_back(c == u'1');
+        QCOMPARE(NextTabStop(flags, current, forward), next);
+    }
+};
+
+}  // namespace snmpcfg::testing
+
+QTEST_MAIN(snmpcfg::testing::ViewTextTest)
+#include "view_text_test.moc"
