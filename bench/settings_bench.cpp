@@ -1,0 +1,124 @@
+// Load and save of a device's settings on a large settings file (about 1 MiB,
+// the device's section among 10,000 keys of other sections), beside one plain
+// read of the same file for scale.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings/device_settings.h"
+
+namespace snmpcfg {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOtherSections = 100;
+constexpr int kKeysPerSection = 100;
+
+DeviceSettings SampleSettings(const std::string& variant)
+{
+    DeviceSettings settings;
+    for (const SettingsKey& key : kSettingsKeys) {
+        settings.*key.field = std::string(key.name) + "-" + variant;
+    }
+    return settings;
+}
+
+// Half the other sections before the device's section and half after it.
+std::string LargeSettingsText()
+{
+    const std::string value(97, 'v');
+    std::string text;
+    for (int s = 0; s < kOtherSections; ++s) {
+        if (s == kOtherSections / 2) {
+            text += "[Program Information]\n";
+            for (const SettingsKey& key : kSettingsKeys) text += std::string(key.name) + "=old\n";
+        }
+        text += "[Section" + std::to_string(s) + "]\n";
+        for (int k = 0; k < kKeysPerSection; ++k) text += "Key" + std::to_string(k) + "=" + value + "\n";
+    }
+    return text;
+}
+
+// A fresh copy of the large file in a folder of its own, removed afterwards.
+class LargeSettingsFile {
+public:
+    LargeSettingsFile()
+    {
+        std::string pattern = (fs::temp_directory_path() / "snmpcfg-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        folder_ = pattern;
+        path_ = (folder_ / "10.1.2.3.cfg").string();
+        std::ofstream(path_, std::ios::binary) << LargeSettingsText();
+    }
+    ~LargeSettingsFile() { fs::remove_all(folder_); }
+    LargeSettingsFile(const LargeSettingsFile&) = delete;
+    LargeSettingsFile& operator=(const LargeSettingsFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    fs::path folder_;
+    std::string path_;
+};
+
+void SetFileSize(benchmark::State& state, const std::string& path)
+{
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const LargeSettingsFile file;
+    for (auto _ : state) {
+        std::ifstream in(file.Path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        benchmark::DoNotOptimize(text.str());
+    }
+    SetFileSize(state, file.Path());
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_LoadDeviceSettings(benchmark::State& state)
+{
+    const LargeSettingsFile file;
+    DeviceSettings settings;
+    for (auto _ : state) {
+        LoadDeviceSettings(settings, file.Path());
+        benchmark::DoNotOptimize(settings.SecurityModel.data());
+    }
+    if (settings.AgentIP != "old") state.SkipWithError("the load did not find the section");
+    SetFileSize(state, file.Path());
+}
+BENCHMARK(BM_LoadDeviceSettings)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Alternates between two records so that every write changes its key.
+void BM_SaveDeviceSettings(benchmark::State& state)
+{
+    const LargeSettingsFile file;
+    const DeviceSettings records[2] = {SampleSettings("a"), SampleSettings("b")};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        SaveDeviceSettings(records[turn], file.Path());
+        turn ^= 1;
+    }
+    DeviceSettings loaded;
+    LoadDeviceSettings(loaded, file.Path());
+    if (loaded.AgentIP != records[turn ^ 1].AgentIP) state.SkipWithError("the save did not reach the file");
+    state.counters["time_per_key"] = benchmark::Counter(
+        static_cast<double>(kSettingsKeys.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SetFileSize(state, file.Path());
+}
+// Real time, since each write waits for the disk.
+BENCHMARK(BM_SaveDeviceSettings)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace snmpcfg
+
+BENCHMARK_MAIN();

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Start-up cost of the program against a bare Qt window with the same widgets,
+# both under a private Xvfb without a window manager:
+#   time  from just before the process starts to its window's first map
+#   peak  memory, the "Maximum resident set size" of /usr/bin/time -v
+# Runs alternate between the two programs; the medians and their ratios
+# (program / bare window) are printed at the end.
+# Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (defaults: build 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${2:-20}
+program=$build/snmpcfg
+bare=$build/bench/bare_dialog
+launcher=$build/bench/first_map
+for tool in "$program" "$bare" "$launcher" /usr/bin/time; do
+  [[ -x $tool ]] || { echo "missing $tool (build the targets snmpcfg, bare_dialog, first_map; install time)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.02; done
+[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+mkdir -m 700 "$work/runtime"
+export DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb LC_ALL=C XDG_RUNTIME_DIR=$work/runtime
+
+# The program loads a stored settings file, as it does when the management
+# application starts it.
+mkdir -p "$work/conf"
+printf '[Program Information]\nAgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=admin\nAuthPassword=a\nPrivPassword=p\nAuthProtocol=1\nPrivProtocol=1\nContextEngineID=\nSecurityLevel=2\nContextName=\nGetCommStr=public\nSetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n' \
+  >"$work/conf/10.0.0.1.cfg"
+program_command=("$program" /I10.0.0.1 "/S$work/conf/")
+bare_command=("$bare")
+
+# Prints "<milliseconds> <kilobytes>" for one start.
+measure() {
+  local out
+  out=$(/usr/bin/time -v -o "$work/time" "$launcher" "$@")
+  local ms kb
+  ms=$(awk '$1 == "map_ms" { print $2 }' <<<"$out")
+  kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time")
+  [[ -n $ms && -n $kb ]] || { echo "no measurement for $1" >&2; exit 1; }
+  echo "$ms $kb"
+}
+
+# One start of each, not counted, so that both find the caches filled.
+measure "${program_command[@]}" >/dev/null
+measure "${bare_command[@]}" >/dev/null
+
+for ((i = 1; i <= runs; i++)); do
+  if ((i % 2)); then
+    echo "program $(measure "${program_command[@]}")" >>"$work/results"
+    echo "bare $(measure "${bare_command[@]}")" >>"$work/results"
+  else
+    echo "bare $(measure "${bare_command[@]}")" >>"$work/results"
+    echo "program $(measure "${program_command[@]}")" >>"$work/results"
+  fi
+done
+
+python3 - "$work/results" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+def median(who, column):
+    return statistics.median(float(r[column]) for r in rows if r[0] == who)
+runs = sum(1 for r in rows if r[0] == "program")
+t_program, t_bare = median("program", 1), median("bare", 1)
+m_program, m_bare = median("program", 2), median("bare", 2)
+print(f"runs per program: {runs}")
+print(f"time to first map, median: program {t_program:.1f} ms, bare window {t_bare:.1f} ms, ratio {t_program / t_bare:.2f}")
+print(f"peak memory, median:       program {m_program:.0f} kB, bare window {m_bare:.0f} kB, ratio {m_program / m_bare:.2f}")
+PY

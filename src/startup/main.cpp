@@ -1,0 +1,41 @@
+// snmpcfg: edits the SNMP settings of one device and writes its settings file.
+
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "settings/device_settings.h"
+#include "startup/desktop_platform.h"
+#include "startup/program_entry.h"
+#include "startup/startup_switches.h"
+
+namespace {
+
+// The process-wide records: written at start-up, read by the dialog.
+snmpcfg::StartupSwitches startupSwitches;
+snmpcfg::DeviceSettings deviceSettings;
+
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// Qt ends the process on a fatal error (no display to connect to, for one);
+// the program's exit code is 0 whatever happens, so it ends that way here.
+void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        qtDefaultHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qtDefaultHandler = qInstallMessageHandler(EndQuietlyOnFatal);
+    snmpcfg::DesktopPlatform platform(argc > 0 ? argv[0] : "snmpcfg");
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
+}

@@ -1,0 +1,60 @@
+#include "startup/program_entry.h"
+
+#include <exception>
+
+#include "text/byte_text.h"
+
+namespace snmpcfg {
+
+namespace {
+
+// The folder is worked out only when a file is to be loaded, and a folder
+// given as blanks is kept: only an absent or empty "/S" takes the default.
+void LoadFromSettingsFolder(ProgramPlatform& platform, StartupSwitches& switches,
+                            DeviceSettings& settings) {
+    if (switches.SettingsFolder.empty()) {
+        switches.SettingsFolder = FolderPart(platform.ProgramPath());
+        switches.SettingsFolder += kDefaultSettingsFolder;
+    }
+    // An address that cannot name a file in the folder reads as a missing file,
+    // so that no command line steers a load to somewhere else.
+    if (!AddressNamesSettingsFile(settings.AgentIP)) {
+        settings = DeviceSettings{};
+        return;
+    }
+    LoadDeviceSettings(settings, SettingsFilePath(switches.SettingsFolder, settings.AgentIP));
+}
+
+void StartUp(ProgramPlatform& platform, const std::vector<std::string>& arguments,
+             StartupSwitches& switches, DeviceSettings& settings) {
+    if (const auto window = platform.FindTopLevelWindow(std::string(kDialogTitle))) {
+        platform.BringToFront(*window);
+        return;
+    }
+    switches.InitialIp.clear();
+    switches.SettingsFolder.clear();
+    ParseSwitches(switches, arguments);
+    settings.AgentIP = switches.InitialIp;
+    if (!Trim(settings.AgentIP).empty()) LoadFromSettingsFolder(platform, switches, settings);
+    platform.RunDialog(settings, switches);
+}
+
+}  // namespace
+
+std::string FolderPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, slash + 1));
+}
+
+int RunProgram(ProgramPlatform& platform, const std::vector<std::string>& arguments,
+               StartupSwitches& switches, DeviceSettings& settings) {
+    try {
+        StartUp(platform, arguments, switches, settings);
+    } catch (const std::exception& failure) {
+        platform.ReportFailure(failure.what());
+    }
+    return 0;
+}
+
+}  // namespace snmpcfg

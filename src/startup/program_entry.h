@@ -1,0 +1,47 @@
+#pragma once
+// The start-up sequence: single-instance check, switches, settings load,
+// dialog, all inside one guard. The platform's pieces come in through
+// ProgramPlatform so that the sequence runs the same under test.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/device_settings.h"
+#include "startup/startup_switches.h"
+
+namespace snmpcfg {
+
+// Title of the dialog as designed; a window with exactly this title stops a start.
+inline constexpr std::string_view kDialogTitle = "Device SNMP Configuration";
+
+// Relative to the program's own folder; the ".." stay in the text.
+inline constexpr std::string_view kDefaultSettingsFolder = "../../Conf/Quelm/";
+
+class ProgramPlatform {
+public:
+    virtual ~ProgramPlatform() = default;
+    // A top-level window whose whole title equals `title`, if there is one.
+    virtual std::optional<std::uint32_t> FindTopLevelWindow(const std::string& title) = 0;
+    // Brings the window forward; whether that works is not looked at.
+    virtual void BringToFront(std::uint32_t window) = 0;
+    // The full path of the program's own file.
+    virtual std::string ProgramPath() = 0;
+    // Starts the application object, creates and shows the dialog and runs
+    // the event loop until the dialog closes.
+    virtual void RunDialog(DeviceSettings& settings, const StartupSwitches& switches) = 0;
+    // The standard error box.
+    virtual void ReportFailure(const std::string& message) = 0;
+};
+
+// The text of a path up to and including its last "/"; empty without one.
+std::string FolderPart(std::string_view path);
+
+// Runs the whole program on the arguments after the program's name and
+// returns its exit code, which is always 0.
+int RunProgram(ProgramPlatform& platform, const std::vector<std::string>& arguments,
+               StartupSwitches& switches, DeviceSettings& settings);
+
+}  // namespace snmpcfg

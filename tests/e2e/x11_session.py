@@ -1,0 +1,169 @@
+"""A private X server for one test, and the few X11 actions the tests use.
+
+Each XSession starts its own Xvfb on a display number that the server picks
+itself (-displayfd), optionally with openbox, and ends both when the test ends.
+Windows are found by polling, which is many times quicker than
+`xdotool search --sync`.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+PROGRAM = os.environ.get("SNMPCFG_PROGRAM", "")
+PROBE = os.environ.get("X11_PROBE", "")
+POLL_SECONDS = 0.03
+# A guard against a hang, not a speed target: sanitizer builds start slowly.
+WAIT_SECONDS = 30.0
+
+
+def wait_until(predicate, what, timeout=WAIT_SECONDS):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(POLL_SECONDS)
+
+
+class XSession:
+    def __init__(self, window_manager=False):
+        self._processes = []
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self._processes.append(xvfb)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", LC_ALL="C")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self):
+        """Starts openbox. Windows mapped while it starts up may be left
+        unmanaged; windows that exist before it starts are taken over."""
+        self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: self.probe_status("wm") == 0, "openbox")
+
+    def close(self):
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                if process.stdin:
+                    process.stdin.close()
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                if stream:
+                    stream.close()
+        self._processes.clear()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self, command, **kwargs):
+        process = subprocess.Popen(command, env=self.env, **kwargs)
+        self._processes.append(process)
+        return process
+
+    # --- the probe -----------------------------------------------------------
+
+    def probe(self, *arguments):
+        return subprocess.run([PROBE, *arguments], env=self.env, check=True,
+                              capture_output=True, text=True).stdout
+
+    def probe_status(self, *arguments):
+        return subprocess.run([PROBE, *arguments], env=self.env, capture_output=True).returncode
+
+    def titled_window(self, title):
+        """Maps a window with exactly this title; it lives until the session ends."""
+        holder = self.start([PROBE, "window", title], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        return int(holder.stdout.readline())
+
+    def titles(self):
+        result = {}
+        for line in self.probe("titles").splitlines():
+            window, _, title = line.partition("\t")
+            result[int(window)] = title
+        return result
+
+    def window_titled(self, title):
+        return wait_until(lambda: next((w for w, t in self.titles().items() if t == title), None),
+                          "a window titled " + repr(title))
+
+    def stack(self):
+        return [int(w) for w in self.probe("stack").split()]
+
+    def clients(self):
+        return [int(w) for w in self.probe("clients").split()]
+
+    def focus(self):
+        return int(self.probe("focus"))
+
+    def active(self):
+        return int(self.probe("active"))
+
+    def close_box(self, window):
+        self.probe("close", str(window))
+
+    def watch_creations(self):
+        watcher = self.start([PROBE, "watch"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert watcher.stdout.readline().strip() == "ready"
+        return watcher
+
+    @staticmethod
+    def created(watcher):
+        watcher.stdin.close()
+        lines = watcher.stdout.read().splitlines()
+        watcher.wait(timeout=5)
+        return lines
+
+    # --- xdotool -------------------------------------------------------------
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env, check=True, capture_output=True)
+
+    def focus_window(self, window):
+        self.xdotool("windowfocus", "--sync", str(window))
+
+    def keys(self, *keys):
+        self.xdotool("key", "--clearmodifiers", "--delay", "20", *keys)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "10", text)
+
+    # --- the program ---------------------------------------------------------
+
+    def run_program(self, *arguments):
+        return self.start([PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def exit_code(process, timeout=WAIT_SECONDS):
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise AssertionError("the program did not end")
+    return process.returncode
+
+
+def have_tools():
+    return all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "openbox")) and PROGRAM and PROBE
