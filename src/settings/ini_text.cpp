@@ -36,6 +36,12 @@ bool EndsOpen(std::string_view text) {
     return text.size() > Utf8MarkLength(text) && text.back() != '\n' && text.back() != '\r';
 }
 
+// A lone CR put right before an LF would merge with it into one CR LF, and
+// the blank line behind the new key would vanish: end that line with CR LF.
+std::string_view LineEndBefore(std::string_view text, std::size_t at, std::string_view lineEnd) {
+    return lineEnd == "\r" && at < text.size() && text[at] == '\n' ? "\r\n" : lineEnd;
+}
+
 std::string Spliced(std::string_view text, std::size_t from, std::size_t to, std::string_view middle) {
     std::string out;
     out.reserve(text.size() - (to - from) + middle.size());
@@ -171,7 +177,7 @@ WritePlan PlanWrite(std::string_view text, std::string_view section, std::string
     std::string added;
     if (found.sectionFound) {
         if (found.insertAfterOpenLine) added.append(lineEnd);
-        added.append(KeyLine(key, value, lineEnd));
+        added.append(KeyLine(key, value, LineEndBefore(text, found.insertAt, lineEnd)));
         return {Outcome::Changed, Spliced(text, found.insertAt, found.insertAt, added)};
     }
     if (EndsOpen(text)) added.append(lineEnd);

@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from x11_session import XSession, exit_code, have_tools, wait_until
+from x11_session import XSession, exit_code, wait_until
 
 DIALOG_TITLE = "Device SNMP Configuration"
 KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "PrivPassword",
@@ -47,7 +47,6 @@ def settings_section(path):
     return pairs
 
 
-@unittest.skipUnless(have_tools(), "needs Xvfb, xdotool, openbox and the built program")
 class DialogCycle(unittest.TestCase):
     def setUp(self):
         self.x = XSession()

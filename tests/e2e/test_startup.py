@@ -4,7 +4,7 @@ its refusal to start beside a window with the dialog's title."""
 import tempfile
 import unittest
 
-from x11_session import XSession, exit_code, have_tools, wait_until
+from x11_session import XSession, exit_code, wait_until
 
 DIALOG_TITLE = "Device SNMP Configuration"
 
@@ -17,7 +17,6 @@ STORED = (b"; kept as it is\r\n"
           b"\r\n[Other]\r\nKey = value\r\n")
 
 
-@unittest.skipUnless(have_tools(), "needs Xvfb, xdotool, openbox and the built program")
 class ProgramTest(unittest.TestCase):
     def setUp(self):
         self.x = XSession()

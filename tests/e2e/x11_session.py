@@ -32,6 +32,7 @@ def wait_until(predicate, what, timeout=WAIT_SECONDS):
 
 class XSession:
     def __init__(self, window_manager=False):
+        require_tools()
         self._processes = []
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
@@ -167,3 +168,9 @@ def exit_code(process, timeout=WAIT_SECONDS):
 
 def have_tools():
     return all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "openbox")) and PROGRAM and PROBE
+
+
+def require_tools():
+    # A missing tool is a broken set-up, not a reason to pass quietly.
+    if not have_tools():
+        raise AssertionError("needs Xvfb, xdotool, openbox, SNMPCFG_PROGRAM and X11_PROBE")

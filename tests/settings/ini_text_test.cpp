@@ -29,6 +29,16 @@ TEST(IniTextTest, EveryLineBreakOrNulInANameOrValueIsRefused) {
     }
 }
 
+TEST(IniTextTest, NewKeyInACrFileKeepsTheBlankLfLineBehindIt) {
+    // The first line sets CR as the line end; the LF blank line after "k=1"
+    // must stay a line of its own, so the new line cannot end in a lone CR.
+    const std::string text = "[s]\rk=1\n\n[t]\r";
+    const WritePlan plan = PlanWrite(text, "s", "n", "2");
+    ASSERT_EQ(plan.outcome, WritePlan::Outcome::Changed);
+    EXPECT_EQ(plan.content, "[s]\rk=1\nn=2\r\n\n[t]\r");
+    EXPECT_EQ(PlanWrite("[s]\rk=1\r", "s", "n", "2").content, "[s]\rk=1\rn=2\r");
+}
+
 TEST(IniTextTest, Utf16TextsAreRefusedInBothByteOrders) {
     for (const std::string& text : {"\xFF\xFE[\0s\0]\0"s, "\xFE\xFF\0[\0s\0]"s, "\xFF\xFE"s}) {
         EXPECT_EQ(PlanWrite(text, "s", "k", "v").outcome, WritePlan::Outcome::Refused);
