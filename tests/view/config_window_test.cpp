@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -131,16 +133,28 @@ private slots:
         }
     }
 
-    void labelsEndBeforeTheirFields() {
+    // Run at the normal scale and at twice it (QT_SCALE_FACTOR=2): each label
+    // is wide enough for its caption, and the caption ends a few pixels
+    // before the field to its right.
+    void captionsFitBeforeTheirFields() {
         Open();
+        constexpr qreal kGap = 3;  // the layout leaves at least 4
         const char* const pairs[][2] = {
             {"Label1", "ED_IP"},           {"Label2", "ED_Port"},          {"Label4", "ED_RComm"},
             {"Label8", "ED_WComm"},        {"Label3", "CB_UserName"},      {"Label6", "CB_AuthProtocol"},
             {"Label5", "ED_AuthPassword"}, {"Label9", "ED_ContextID"},     {"Label10", "CB_SecurityLevel"},
             {"Label12", "CB_PrivProtocol"}, {"Label11", "ED_PrivPassword"}, {"Label7", "ED_ContextName"},
         };
-        for (const auto& [label, field] : pairs) {
-            QVERIFY2(Find(label)->geometry().right() < Find(field)->x(), label);
+        for (const auto& [name, field] : pairs) {
+            const auto* label = Find<QLabel>(name);
+            const QString caption = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+            const QFontMetricsF metrics(label->font(), label);
+            const qreal end = std::max(metrics.horizontalAdvance(caption),
+                                       metrics.tightBoundingRect(caption).right());
+            QVERIFY2(label->contentsRect().width() >= end, name);
+            QVERIFY2(label->x() + end + kGap <= Find(field)->x(),
+                     qPrintable(QStringLiteral("%1 ends at %2").arg(name).arg(label->x() + end)));
+            QVERIFY2(label->geometry().right() < Find(field)->x(), name);
         }
     }
 

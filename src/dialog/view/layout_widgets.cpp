@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 
 #include "dialog/config_layout.h"
 #include "dialog/view/field_labels.h"
+#include "dialog/view/list_accessibility.h"
 #include "dialog/view/view_text.h"
 
 namespace snmpcfg {
@@ -77,6 +79,11 @@ QWidget* MakeLabel(QWidget* parent, const Item& item) {
     // Rich text underlines the mnemonic without making it a shortcut.
     auto* label = new QLabel(MnemonicRichText(item.text), parent);
     label->setTextFormat(Qt::RichText);
+    // The widest captions ("Context Engine ID :") would run up to the box
+    // beside them; spaces a pixel narrower keep a gap, as the layout has.
+    QFont spacing;  // only the spacing is set: the rest comes from the window
+    spacing.setWordSpacing(-1);
+    label->setFont(spacing);
     label->move(item.left, item.top);
     label->adjustSize();  // labels size themselves to their caption
     return label;
@@ -167,6 +174,7 @@ void CollectTabStops(LayoutWidgets& built) {
 }  // namespace
 
 LayoutWidgets BuildLayoutWidgets(QWidget& window) {
+    InstallListAccessibility();  // the lists are announced by their captions
     LayoutWidgets built;
     for (const Item& item : layout::kItems) {
         QWidget* parent = item.parent.empty() ? &window : ContentOf(built.byName.at(item.parent));

@@ -1,0 +1,239 @@
+// The dialog as assistive technology sees it: the tree of QAccessible
+// interfaces that Qt hands to the screen reader bridge, walked from the
+// window down. Names, roles and states are read from that tree only, never
+// from the widgets, so a control that the tree misses or misnames fails here.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog/view/config_window.h"
+
+namespace snmpcfg::testing {
+
+namespace {
+
+// Stored settings that select SNMPv3 with HMACMD5 and CBC_DES.
+DeviceSettings StoredV3() {
+    DeviceSettings stored;
+    stored.AgentIP = "10.1.2.3";
+    stored.AgentPort = "161";
+    stored.Version = "3";
+    stored.SecurityName = "admin";
+    stored.AuthProtocol = "1";
+    stored.PrivProtocol = "1";
+    stored.SecurityLevel = "2";
+    stored.GetCommStr = "public";
+    stored.SetCommStr = "private";
+    return stored;
+}
+
+// Every node below `root`, depth first, reached through child() only.
+void Walk(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& nodes) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr || !child->isValid()) continue;
+        nodes.push_back(child);
+        Walk(child, nodes);
+    }
+}
+
+// A control as the tree must show it: its accessible name, role, and the
+// control of the layout that it stands for.
+struct Expected {
+    const char* name;
+    QAccessible::Role role;
+    const char* control;
+};
+
+constexpr QAccessible::Role kEdit = QAccessible::EditableText;
+constexpr QAccessible::Role kList = QAccessible::ComboBox;
+constexpr QAccessible::Role kChoice = QAccessible::RadioButton;
+constexpr QAccessible::Role kButton = QAccessible::PushButton;
+
+const Expected kControls[] = {
+    {"IP", kEdit, "ED_IP"},
+    {"Port", kEdit, "ED_Port"},
+    {"Read Community String", kEdit, "ED_RComm"},
+    {"Write Community String", kEdit, "ED_WComm"},
+    {"Security Name", kList, "CB_UserName"},
+    {"Auth Protocol", kList, "CB_AuthProtocol"},
+    {"Auth Password", kEdit, "ED_AuthPassword"},
+    {"Context Engine ID", kEdit, "ED_ContextID"},
+    {"Security Level", kList, "CB_SecurityLevel"},
+    {"Priv Protocol", kList, "CB_PrivProtocol"},
+    {"Priv Password", kEdit, "ED_PrivPassword"},
+    {"Context Name", kEdit, "ED_ContextName"},
+    {"SNMPv1", kChoice, "RG_SNMPProtoclVersion1"},
+    {"SNMPv2c", kChoice, "RG_SNMPProtoclVersion2"},
+    {"SNMPv3", kChoice, "RG_SNMPProtoclVersion3"},
+    {"OK", kButton, "BitBtn1"},
+    {"Cancel", kButton, "BitBtn2"},
+};
+
+// What a password box may show of its text: nothing, or masking stars.
+bool OnlyStars(const QString& shown) {
+    return std::ranges::all_of(shown, [](QChar c) { return c == u'*'; });
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private:
+    DeviceSettings settings_;
+    StartupSwitches switches_;
+    std::unique_ptr<ConfigWindow> window_;
+
+    void Open(const DeviceSettings& stored = {}) {
+        settings_ = stored;
+        switches_ = {};
+        switches_.InitialIp = "10.1.2.3";
+        switches_.WriteCommunity = "private";
+        window_ = std::make_unique<ConfigWindow>(settings_, switches_);
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    std::vector<QAccessibleInterface*> Tree() const {
+        std::vector<QAccessibleInterface*> nodes;
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
+        if (root == nullptr) qFatal("the window has no accessible interface");
+        Walk(root, nodes);
+        return nodes;
+    }
+
+    // The nodes of the tree with that name and role.
+    std::vector<QAccessibleInterface*> Nodes(const QString& name, QAccessible::Role role) const {
+        std::vector<QAccessibleInterface*> found;
+        for (QAccessibleInterface* node : Tree()) {
+            if (node->role() == role && node->text(QAccessible::Name) == name) found.push_back(node);
+        }
+        return found;
+    }
+
+    // Types into the password box of that name as the user would.
+    void TypePassword(const char* control, const QString& typed) {
+        auto* box = window_->findChild<QLineEdit*>(QString::fromLatin1(control));
+        QVERIFY(box != nullptr);
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed);
+    }
+
+private slots:
+    void cleanup() { window_.reset(); }
+
+    void everyControlIsInTheTreeUnderItsCaptionWithItsRole() {
+        Open();
+        for (const Expected& control : kControls) {
+            const auto nodes = Nodes(QString::fromUtf8(control.name), control.role);
+            QVERIFY2(nodes.size() == 1, control.name);
+            QVERIFY2(nodes.front()->object() != nullptr, control.name);
+            QCOMPARE(nodes.front()->object()->objectName(), QString::fromLatin1(control.control));
+        }
+    }
+
+    void listsReadTheirShownTextAsValue() {
+        Open(StoredV3());
+        const char* const rows[][2] = {
+            {"Security Name", "admin"},
+            {"Auth Protocol", "HMACMD5"},
+            {"Priv Protocol", "CBC_DES"},
+            {"Security Level", "AuthPriv"},
+        };
+        for (const auto& [name, shown] : rows) {
+            const auto nodes = Nodes(QString::fromLatin1(name), kList);
+            QVERIFY2(nodes.size() == 1, name);
+            QCOMPARE(nodes.front()->text(QAccessible::Value), QString::fromLatin1(shown));
+        }
+    }
+
+    void enabledStatesFollowTheVersionAndProtocols_data() {
+        QTest::addColumn<bool>("v3");
+        QTest::addColumn<QStringList>("disabled");
+        const QStringList v3Fields = {"Security Name", "Auth Protocol", "Auth Password",
+                                      "Context Engine ID", "Priv Protocol", "Priv Password",
+                                      "Context Name"};
+        QTest::newRow("SNMPv1") << false
+                                << QStringList{"IP", "Security Level"} + v3Fields;
+        QTest::newRow("SNMPv3, HMACMD5 and CBC_DES")
+            << true
+            << QStringList{"IP", "Security Level", "Read Community String",
+                           "Write Community String"};
+    }
+    void enabledStatesFollowTheVersionAndProtocols() {
+        QFETCH(bool, v3);
+        QFETCH(QStringList, disabled);
+        Open(v3 ? StoredV3() : DeviceSettings{});
+        for (const Expected& control : kControls) {
+            const QString name = QString::fromUtf8(control.name);
+            const auto nodes = Nodes(name, control.role);
+            QVERIFY2(nodes.size() == 1, control.name);
+            QVERIFY2(bool(nodes.front()->state().disabled) == disabled.contains(name), control.name);
+        }
+    }
+
+    void passwordBoxesRevealNoText() {
+        Open(StoredV3());
+        const QString secret = QStringLiteral("s3cr3t pass");
+        TypePassword("ED_AuthPassword", secret);
+        TypePassword("ED_PrivPassword", secret);
+        QCOMPARE(window_->Form().ED_AuthPassword.Text(), secret.toStdString());
+        for (const char* name : {"Auth Password", "Priv Password"}) {
+            const auto nodes = Nodes(QString::fromLatin1(name), kEdit);
+            QVERIFY2(nodes.size() == 1, name);
+            QAccessibleInterface* box = nodes.front();
+            QVERIFY(box->state().passwordEdit);
+            // The value is masked: one star for each character, nothing else.
+            QCOMPARE(box->text(QAccessible::Value), QString(secret.size(), u'*'));
+            for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description,
+                                                 QAccessible::Help, QAccessible::Accelerator}) {
+                QVERIFY2(!box->text(kind).contains(secret), name);
+            }
+            QAccessibleTextInterface* text = box->textInterface();
+            QVERIFY2(text != nullptr, name);
+            QVERIFY2(OnlyStars(text->text(0, text->characterCount())), name);
+            int start = 0;
+            int end = 0;
+            for (int offset = 0; offset < secret.size(); ++offset) {
+                for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                            QAccessible::LineBoundary}) {
+                    QVERIFY(OnlyStars(text->textAtOffset(offset, boundary, &start, &end)));
+                    QVERIFY(OnlyStars(text->textBeforeOffset(offset, boundary, &start, &end)));
+                    QVERIFY(OnlyStars(text->textAfterOffset(offset, boundary, &start, &end)));
+                }
+            }
+        }
+    }
+
+    void rejectedPortEditCanBeReadFromTheStatusBar() {
+        Open();
+        auto* port = window_->findChild<QLineEdit*>(QStringLiteral("ED_Port"));
+        QVERIFY(port != nullptr);
+        port->setFocus(Qt::MouseFocusReason);
+        port->setCursorPosition(3);
+        QTest::keyClick(port, Qt::Key_9);  // a fourth digit is refused
+        QCOMPARE(port->text(), QStringLiteral("161"));
+        const QString complaint = QStringLiteral("Number is 1 ~255");
+        bool read = false;
+        for (QAccessibleInterface* node : Tree()) {
+            read = read || node->text(QAccessible::Name) == complaint ||
+                   node->text(QAccessible::Value) == complaint;
+        }
+        QVERIFY(read);
+    }
+};
+
+}  // namespace snmpcfg::testing
+
+QTEST_MAIN(snmpcfg::testing::AccessibilityTest)
+#include "accessibility_test.moc"
