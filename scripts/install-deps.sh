@@ -13,6 +13,8 @@ packages=(
   locales                                      # locale-dependent stamps
   fonts-dejavu-extra                           # the dialog's condensed sans font
   time                                         # peak memory in bench/startup_bench.sh
+  dpkg-dev                                     # dpkg-shlibdeps: the Debian package's dependencies
+  groff-base                                   # checking that the manual page renders
 )
 
 missing=()

@@ -1,0 +1,116 @@
+"""The tree that `cmake --install` lays out: the program and its manual page
+with the right modes, a page that renders without warnings, and a program that
+runs from where it was installed."""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import x11_session  # noqa: E402
+from x11_session import XSession, exit_code  # noqa: E402
+
+BUILD = os.environ.get("SNMPCFG_BUILD_DIR", "")
+CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
+DIALOG_TITLE = "Device SNMP Configuration"
+# Filling the dialog converts the numbers, so a file has them all.
+SETTINGS = (b"[Program Information]\nAgentIP=10.0.0.1\nAgentPort=161\nVersion=1\nSecurityName=\n"
+            b"AuthPassword=\nPrivPassword=\nAuthProtocol=0\nPrivProtocol=0\nContextEngineID=\n"
+            b"SecurityLevel=0\nContextName=\nGetCommStr=public\nSetCommStr=private\n"
+            b"UpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n")
+SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLE")
+
+
+def run(command, **kwargs):
+    result = subprocess.run(command, capture_output=True, text=True, **kwargs)
+    if result.returncode != 0:
+        raise AssertionError("{} failed ({}):\n{}{}".format(
+            " ".join(command), result.returncode, result.stdout, result.stderr))
+    return result
+
+
+@unittest.skipUnless(BUILD, "needs SNMPCFG_BUILD_DIR")
+class InstalledTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        cls.root = cls.work.name
+        # Installed under <root>/usr, the default settings folder of the
+        # program, <root>/usr/bin/../../Conf/Quelm/, lies inside <root>.
+        prefix = os.path.join(cls.root, "usr")
+        run([CMAKE, "--install", BUILD, "--prefix", prefix])
+        cls.program = os.path.join(prefix, "bin", "snmpcfg")
+        x11_session.PROGRAM = cls.program
+        cls.page = os.path.join(prefix, "share", "man", "man1", "snmpcfg.1")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_files_and_modes(self):
+        for path, mode in ((self.program, 0o755), (self.page, 0o644)):
+            with self.subTest(path=path):
+                info = os.lstat(path)
+                self.assertTrue(stat.S_ISREG(info.st_mode))
+                self.assertEqual(oct(stat.S_IMODE(info.st_mode)), oct(mode))
+
+    @unittest.skipUnless(shutil.which("readelf"), "needs readelf")
+    def test_program_looks_for_no_libraries_in_the_build_tree(self):
+        dynamic = run(["readelf", "--dynamic", self.program]).stdout
+        self.assertNotIn("RPATH", dynamic)
+        self.assertNotIn("RUNPATH", dynamic)
+
+    def test_manual_page_renders_without_warnings(self):
+        renderers = []
+        if shutil.which("groff"):
+            renderers.append(["groff", "-man", "-Tutf8", "-ww", self.page])
+        if shutil.which("man"):
+            renderers.append(["man", "--warnings", "-l", self.page])
+        if not renderers:
+            self.skipTest("needs groff or man")
+        environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+        for command in renderers:
+            with self.subTest(renderer=command[0]):
+                result = run(command, env=environment)
+                self.assertEqual(result.stderr, "")
+                text = re.sub(".\b", "", result.stdout)  # no overstruck bold
+                self.assertIn("SNMPCFG(1)", text)
+                headings = {line for line in text.splitlines() if line and not line[0].isspace()}
+                for section in SECTIONS:
+                    self.assertIn(section, headings)
+
+    def test_installed_program_opens_the_device_file(self):
+        given = os.path.join(self.root, "conf") + "/"
+        default = os.path.join(self.root, "Conf", "Quelm") + "/"
+        cases = (("/S given", given, ["/I10.0.0.1", "/S" + given]),
+                 ("default folder", default, ["/I10.0.0.1"]))
+        for name, folder, arguments in cases:
+            with self.subTest(name):
+                os.makedirs(folder, exist_ok=True)
+                settings_file = folder + "10.0.0.1.cfg"
+                with open(settings_file, "wb") as f:
+                    f.write(SETTINGS)
+                self.addCleanup(os.remove, settings_file)
+                self.open_and_escape(arguments)
+                with open(settings_file, "rb") as f:
+                    self.assertEqual(f.read(), SETTINGS, "Esc wrote the file")
+
+    def open_and_escape(self, arguments):
+        with XSession() as x:
+            program = x.run_program(*arguments)
+            # The caption's address comes from the file, so the title shows
+            # that the file was found.
+            window = x.window_titled(DIALOG_TITLE + " : 10.0.0.1")
+            x.focus_window(window)
+            x.keys("Escape")
+            x.xdotool("keyup", "Escape")
+            self.assertEqual(exit_code(program), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
