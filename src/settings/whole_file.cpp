@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <random>
+#include <string_view>
 #include <utility>
 #include <unistd.h>
 
@@ -35,17 +37,18 @@ private:
     int fd_;
 };
 
-// Removes a temporary file unless it was renamed into place.
+// Removes a named temporary file unless it was renamed into place.
 class TempFile {
 public:
-    explicit TempFile(std::string path) : path_(std::move(path)) {}
+    TempFile() = default;
     ~TempFile() {
-        if (!kept_) ::unlink(path_.c_str());
+        if (!path_.empty() && !kept_) ::unlink(path_.c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
     const std::string& Path() const { return path_; }
+    void Named(std::string path) { path_ = std::move(path); }
     void Keep() { kept_ = true; }
 
 private:
@@ -93,11 +96,20 @@ void SyncFolder(const std::string& path) {
     if (fd.Valid()) ::fsync(fd.Get());
 }
 
+// Claims the room for the new content before the first byte changes, so that
+// a full disk or a file size limit fails the write with the old file whole.
+// File systems without fallocate go on unclaimed.
+bool ClaimRoom(int fd, std::size_t size) {
+    if (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return true;
+    return errno == EOPNOTSUPP;
+}
+
 bool RewriteInPlace(const std::string& path, const std::string& bytes, const struct stat* existing) {
     int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (existing ? 0 : O_CREAT | O_EXCL);
     Descriptor fd(::open(path.c_str(), flags, kNewFileMode));
     if (!fd.Valid()) return false;
-    bool written = (existing || ::fchmod(fd.Get(), kNewFileMode) == 0) && WriteAll(fd.Get(), bytes) &&
+    bool written = (existing || ::fchmod(fd.Get(), kNewFileMode) == 0) && ClaimRoom(fd.Get(), bytes.size()) &&
+                   WriteAll(fd.Get(), bytes) &&
                    ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0 &&
                    ::fsync(fd.Get()) == 0;
     written = fd.Close() && written;
@@ -117,16 +129,49 @@ bool TakeOverAttributes(int fd, const struct stat* existing) {
 
 enum class Replaced { Done, Failed, NoTempFile };
 
+// The temporary file stays unnamed while it is written, where the file system
+// offers that, so a save killed midway leaves nothing behind in the folder.
+int OpenUnnamed(const std::string& folder) {
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+}
+
+// Gives an unnamed file a free name made from the pattern's trailing "XXXXXX".
+bool NameUnnamed(int fd, std::string& pattern) {
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = kLetters[letter(random)];
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 Replaced ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* existing) {
     std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string pattern = FolderPart(path) + "." + name + ".XXXXXX";
-    int raw = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (raw < 0) return Replaced::NoTempFile;
+    TempFile temp;
+    int raw = OpenUnnamed(FolderPart(path));
+    const bool unnamed = raw >= 0;
+    if (!unnamed) {
+        raw = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (raw < 0) return Replaced::NoTempFile;
+        temp.Named(pattern);
+    }
     Descriptor fd(raw);
-    TempFile temp(pattern);
     if (!TakeOverAttributes(fd.Get(), existing)) return Replaced::NoTempFile;
-    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) return Replaced::Failed;
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return Replaced::Failed;
+    if (unnamed) {
+        // A name too long for the pattern, or no /proc: no temporary file here.
+        if (!NameUnnamed(fd.Get(), pattern)) return Replaced::NoTempFile;
+        temp.Named(pattern);
+    }
+    // The rename follows the naming at once, so that a kill finds the name
+    // there only for that moment; fsync has already reported any write error.
     if (::rename(temp.Path().c_str(), path.c_str()) != 0) return Replaced::Failed;
     temp.Keep();
     SyncFolder(path);

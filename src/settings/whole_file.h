@@ -31,7 +31,8 @@ FileRead ReadWholeFile(const std::string& path);
 std::optional<std::string> ResolveLinks(std::string path);
 
 // Replaces the file at `path` (not a symbolic link) with `bytes`: a temporary
-// file in the same folder, written, flushed to disk and renamed over it; where
+// file in the same folder (unnamed until written, where the file system
+// allows), written, flushed to disk and renamed over it; where
 // no temporary file can be made there, or it could not get the old file's
 // owner, the file is rewritten in place. An existing file (`existing` holds its
 // stat) keeps its permission bits and owner; a new one gets mode 0600. False

@@ -1,0 +1,154 @@
+// A settings file far larger than any the program writes: 100 MiB. Sections
+// whose names only resemble the real one come first, then the real section
+// with a 1 MiB value in each key, then a second copy of it, which is never
+// searched, among more of the others. The load must take each value as the
+// first 4095 bytes trimmed, and hold no more than a few copies of the file at
+// a time.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "child_process.h"
+#include "file_fixture.h"
+#include "settings/device_settings.h"
+
+namespace snmpcfg {
+namespace {
+
+using testing::RunInChild;
+using testing::TempFolder;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// The load reads the whole file once per key and walks it byte by byte up to
+// the key. Under the sanitizers, unoptimised, that takes about a second per
+// 15 MiB, so there the file is 8 MiB and the values a quarter of 1 MiB: still
+// far beyond the 4095 bytes that a read keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr std::size_t kFileSize = (kSanitized ? 8 : 100) * kMiB;
+constexpr std::size_t kValueSize = kSanitized ? kMiB / 4 : kMiB;
+constexpr std::size_t kReadLimit = 4095;  // what a 4096-byte read buffer holds
+
+// Bytes that a load trims off a value's ends, line breaks and NUL aside.
+const std::string kTrimmed = " \t\x01\x02\x0b\x0c\x0e\x1b\x1f";
+
+// The i-th key's 1 MiB value: `Kept(i)` bytes of its own letter, then bytes
+// that the load trims, across the 4095-byte cut, then more text that the cut
+// drops. The first value's letters fill the buffer to the last byte.
+std::size_t Kept(std::size_t i) { return kReadLimit - 37 * i; }
+
+std::string HugeValue(std::size_t i) {
+    std::string value(Kept(i), static_cast<char>('A' + i));
+    while (value.size() < kReadLimit + 64) value += kTrimmed[value.size() % kTrimmed.size()];
+    value.resize(kValueSize, 'z');
+    return value;
+}
+
+std::string LoadedValue(std::size_t i) { return std::string(Kept(i), static_cast<char>('A' + i)); }
+
+// One MiB of sections that must not be read, each holding every key.
+std::string DecoyMebibyte(const char* firstName) {
+    std::string block;
+    const char* names[] = {firstName, "[Program]", "[ProgramInformation]", "[Other]"};
+    for (std::size_t n = 0; block.size() < kMiB; ++n) {
+        block += names[n % 4];
+        block += "\n";
+        for (const SettingsKey& key : kSettingsKeys) {
+            block += std::string(key.name) + "=decoy " + std::string(200, 'd') + "\n";
+        }
+    }
+    block.resize(kMiB - 1);
+    return block + "\n";
+}
+
+void Append(std::ofstream& out, const std::string& bytes, std::size_t times = 1) {
+    for (std::size_t i = 0; i < times; ++i) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every key is looked up on its own, so the part before the real section is
+// read 16 times: it is kept to a few MiB for the sake of the test's time.
+void WriteHugeFile(const fs::path& path) {
+    constexpr std::size_t kDecoysBefore = kSanitized ? 1 : 4;
+    std::string section = "[" + std::string(kSettingsSection) + "]\n";
+    for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
+        section += std::string(kSettingsKeys[i].name) + "=" + HugeValue(i) + "\n";
+    }
+    const std::string after = DecoyMebibyte(("[" + std::string(kSettingsSection) + "]").c_str());
+    const std::size_t rest = kFileSize - (kDecoysBefore * kMiB + section.size());
+    std::ofstream out(path, std::ios::binary);
+    Append(out, DecoyMebibyte("[Program Informations]"), kDecoysBefore);
+    Append(out, section);
+    Append(out, after, rest / kMiB);
+    Append(out, std::string(rest % kMiB - 1, 'p') + "\n");
+    ASSERT_TRUE(out.good());
+}
+
+// A figure of /proc/self/status, in KiB.
+long StatusKiB(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+    }
+    return -1;
+}
+
+TEST(HugeFile, LoadsEachValueCutAndTrimmedInBoundedMemory) {
+    TempFolder folder;
+    const fs::path path = folder.Path() / "10.1.2.3.cfg";
+    WriteHugeFile(path);
+    ASSERT_EQ(fs::file_size(path), kFileSize);
+
+    // In a child of its own, whose peak memory starts from its size at the fork.
+    auto end = RunInChild([&] {
+        const long before = StatusKiB("VmRSS");
+        DeviceSettings settings;
+        LoadDeviceSettings(settings, path.string());
+        std::ostringstream answer;
+        answer << StatusKiB("VmHWM") - before << "\n";
+        for (const SettingsKey& key : kSettingsKeys) {
+            const std::string& value = settings.*key.field;
+            answer << value.size() << "\n" << value;
+        }
+        return answer.str();
+    });
+    ASSERT_TRUE(end.exited && end.code == 0) << "the load ended the child with " << end.code;
+
+    std::istringstream answer(end.answer);
+    long grownKiB = -1;
+    answer >> grownKiB;
+    for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
+        std::size_t size = 0;
+        answer >> size;
+        answer.ignore(1);
+        std::string value(size, '\0');
+        answer.read(value.data(), static_cast<std::streamsize>(size));
+        EXPECT_EQ(value, LoadedValue(i)) << kSettingsKeys[i].name;
+    }
+    std::cout << "peak memory of the load: " << grownKiB / 1024 << " MiB over the process's size\n";
+    // The file is read whole for each key; one copy at a time, and a
+    // sanitizer's quarantine of freed ones, are fine. A copy per line is not.
+    EXPECT_GT(grownKiB, 0);
+    EXPECT_LT(grownKiB, 1024L * 1024) << "KiB";
+}
+
+}  // namespace
+}  // namespace snmpcfg

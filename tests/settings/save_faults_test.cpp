@@ -1,0 +1,378 @@
+// Saves that meet a full disk, a file size limit, a kill or another save. The
+// settings file must always be some whole version: the old one, a newer one,
+// or one with some keys new and the rest old, but never a torn one.
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <random>
+#include <sched.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "child_process.h"
+#include "file_fixture.h"
+#include "settings/device_settings.h"
+#include "settings/profile_file.h"
+
+namespace snmpcfg {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunInChild;
+using testing::StampOf;
+using testing::TempFolder;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+const std::string kSectionLine = "[" + std::string(kSettingsSection) + "]";
+const std::string kFileName = "10.1.2.3.cfg";
+
+// A record whose values are several hundred bytes long and tell their key and
+// record apart; the i-th value is length(i) bytes long.
+template <typename Length>
+DeviceSettings LongRecord(char tag, Length length) {
+    DeviceSettings record;
+    std::size_t i = 0;
+    for (const SettingsKey& key : kSettingsKeys) {
+        std::string value = std::string(key.name) + "=" + tag + ";";
+        while (value.size() < length(i)) value += std::string(1, tag) + std::to_string(value.size() % 10);
+        value.resize(length(i));
+        record.*key.field = value;
+        ++i;
+    }
+    return record;
+}
+
+// The two records that the tests save over each other: the first keys of B
+// are longer than A's, the last ones shorter, so the file grows and shrinks.
+const DeviceSettings kA = LongRecord('a', [](std::size_t i) { return 100 + 37 * i; });
+const DeviceSettings kB = LongRecord('b', [](std::size_t i) { return 700 - 37 * i; });
+
+std::string KeyLine(const SettingsKey& key, const DeviceSettings& record) {
+    return std::string(key.name) + "=" + record.*key.field + "\n";
+}
+
+// A file as a save into a new file writes it.
+std::string FileOf(const DeviceSettings& record) {
+    std::string bytes = kSectionLine + "\n";
+    for (const SettingsKey& key : kSettingsKeys) bytes += KeyLine(key, record);
+    return bytes;
+}
+
+// What is wrong with a file that only saves of A and B wrote, or "" when
+// nothing is: the section line, then the first `keys` keys in key order, each
+// once, each line whole with the value of A or B.
+std::string Fault(const std::string& bytes, std::size_t& keys) {
+    if (bytes.empty() || bytes.back() != '\n') return "file does not end in a line end";
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    if (lines.front() != kSectionLine) return "first line is " + lines.front().substr(0, 40);
+    if (lines.size() > kSettingsKeys.size() + 1) return "more lines than keys";
+    keys = lines.size() - 1;
+    for (std::size_t i = 0; i < keys; ++i) {
+        const SettingsKey& key = kSettingsKeys[i];
+        const std::string line = lines[i + 1] + "\n";
+        if (line != KeyLine(key, kA) && line != KeyLine(key, kB)) {
+            return "line " + std::to_string(i + 2) + " is neither record's " + std::string(key.name) + ": " +
+                   line.substr(0, 60);
+        }
+    }
+    return "";
+}
+
+// The file that saving B over A gives when every write of a file longer
+// than `limit` bytes fails: each key is new where its write fitted.
+std::string FileUnderLimit(std::size_t limit) {
+    DeviceSettings current = kA;
+    for (const SettingsKey& key : kSettingsKeys) {
+        DeviceSettings next = current;
+        next.*key.field = kB.*key.field;
+        if (FileOf(next).size() <= limit) current = next;
+    }
+    return FileOf(current);
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+    // The writer's temporary files are named ".<name>.XXXXXX".
+    const std::string prefix = "." + name + ".";
+    return entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+class SaveFaults : public ::testing::Test {
+protected:
+    fs::path File() const { return folder_.Path() / name_; }
+
+    TempFolder folder_;
+    std::string name_ = kFileName;
+};
+
+struct LimitCase {
+    const char* name;
+    rlim_t limit;
+    std::string expected;
+};
+
+TEST_F(SaveFaults, FileSizeLimitFailsTheWritesThatDoNotFitAndTearNothing) {
+    const std::size_t oldSize = FileOf(kA).size();
+    const std::vector<LimitCase> cases = {
+        {"no byte may be written", 0, FileOf(kA)},
+        {"not one byte more than the old file", oldSize, FileUnderLimit(oldSize)},
+        {"2000 bytes more than the old file", oldSize + 2000, FileUnderLimit(oldSize + 2000)},
+        {"no limit", RLIM_INFINITY, FileOf(kB)},
+    };
+    // The two middle cases mix new and old keys, or they would show nothing
+    // that the outer ones do not.
+    for (std::size_t i : {1, 2}) {
+        ASSERT_NE(cases[i].expected, FileOf(kA)) << cases[i].name;
+        ASSERT_NE(cases[i].expected, FileOf(kB)) << cases[i].name;
+    }
+    // A name with no room left for a temporary file's suffix is rewritten in
+    // place, which must not tear the file either.
+    for (const std::string& name : {std::string(kFileName), std::string(250, 'n')}) {
+        for (const LimitCase& c : cases) {
+            SCOPED_TRACE(c.name + (" in file " + name.substr(0, 12)));
+            name_ = name;
+            SaveDeviceSettings(kA, File().string());
+            ASSERT_EQ(ReadBytes(File()), FileOf(kA));
+            const auto before = StampOf(File());
+
+            auto end = RunInChild([&] {
+                // A write past the limit then fails with EFBIG instead of ending the process.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const struct rlimit limit {c.limit, c.limit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+                SaveDeviceSettings(kB, File().string());
+                return std::string("saved");
+            });
+
+            EXPECT_TRUE(end.exited && end.code == 0) << "child ended with " << end.code;
+            EXPECT_EQ(end.answer, "saved");
+            EXPECT_EQ(ReadBytes(File()), c.expected);
+            if (c.expected == FileOf(kA)) {
+                EXPECT_EQ(StampOf(File()), before);
+            }
+            EXPECT_EQ(folder_.Entries(), std::vector<std::string>{name});
+            fs::remove(File());
+        }
+    }
+}
+
+// A small file system of its own, filled to the last byte. It is mounted in a
+// mount namespace of this process alone, so nothing outlives the test even
+// when it dies.
+class FullDisk : public SaveFaults {
+protected:
+    void SetUp() override {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            ASSERT_TRUE(errno == EPERM || errno == EACCES) << "unshare: " << std::strerror(errno);
+            GTEST_SKIP() << "mounting is not permitted here (unshare: " << std::strerror(errno)
+                         << "); the file size limit test covers a failing write";
+        }
+        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+        mountPoint_ = folder_.Path() / "small";
+        fs::create_directory(mountPoint_);
+        if (::mount("snmpcfg-test", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0) {
+            ASSERT_TRUE(errno == EPERM || errno == EACCES) << "mount: " << std::strerror(errno);
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno)
+                         << "); the file size limit test covers a failing write";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            EXPECT_EQ(::umount2(mountPoint_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+        }
+    }
+
+    // Writes until the file system has no room left.
+    void FillUp(const fs::path& filler) {
+        int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const std::string block(4096, 'f');
+        int error = 0;
+        for (int i = 0; i < 1000 && error == 0; ++i) {
+            if (::write(fd, block.data(), block.size()) < 0) error = errno;
+        }
+        ::close(fd);
+        ASSERT_EQ(error, ENOSPC);
+    }
+
+    fs::path mountPoint_;
+    bool mounted_ = false;
+};
+
+TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
+    const fs::path file = mountPoint_ / kFileName;
+    SaveDeviceSettings(kA, file.string());
+    ASSERT_EQ(ReadBytes(file), FileOf(kA));
+    FillUp(mountPoint_ / "filler");
+    const auto before = StampOf(file);
+
+    SaveDeviceSettings(kB, file.string());
+    EXPECT_FALSE(ProfileFile(file.string()).WriteString(std::string(kSettingsSection), "AgentIP", "x"));
+
+    EXPECT_EQ(ReadBytes(file), FileOf(kA));
+    EXPECT_EQ(StampOf(file), before);
+    EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"small", "small/" + kFileName, "small/filler"}));
+
+    fs::remove(mountPoint_ / "filler");
+    SaveDeviceSettings(kB, file.string());
+    EXPECT_EQ(ReadBytes(file), FileOf(kB));
+}
+
+// A folder for the kill test on a RAM file system where there is one: the
+// kill points are what matter, not the disk, and without waiting for the disk
+// a round of saves takes about a millisecond, so that hundreds of kill
+// points fit in the time.
+class KillFolder {
+public:
+    KillFolder() {
+        std::error_code error;
+        const fs::path ram = "/dev/shm";
+        const fs::path base = fs::is_directory(ram, error) && ::access(ram.c_str(), W_OK) == 0
+                                  ? ram
+                                  : fs::temp_directory_path();
+        std::string pattern = (base / "snmpcfg-kill-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", std::error_code());
+        path_ = pattern;
+    }
+    ~KillFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    KillFolder(const KillFolder&) = delete;
+    KillFolder& operator=(const KillFolder&) = delete;
+
+    const fs::path& Path() const { return path_; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+// Time for one save of A and one of B, so that the kill points spread over a
+// whole round of a child's saves.
+std::chrono::microseconds RoundTime(const fs::path& folder) {
+    const std::string path = (folder / "round.cfg").string();
+    SaveDeviceSettings(kB, path);
+    const auto start = std::chrono::steady_clock::now();
+    SaveDeviceSettings(kA, path);
+    SaveDeviceSettings(kB, path);
+    const auto round = std::chrono::steady_clock::now() - start;
+    fs::remove(path);
+    return std::chrono::duration_cast<std::chrono::microseconds>(round);
+}
+
+// Saves A and B in turn until killed.
+pid_t StartSaving(const std::string& path) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        for (;;) {
+            SaveDeviceSettings(kA, path);
+            SaveDeviceSettings(kB, path);
+        }
+    }
+    return pid;
+}
+
+// After each kill: the file is missing only until a first save made it, and
+// then holds the section and a growing run of keys, each A's or B's, up to
+// all sixteen. A killed save may leave its temporary file; at most one.
+TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
+    constexpr unsigned kSeed = 20240611;
+    constexpr int kKills = 300;
+    // Under the sanitizers a forked copy of this process takes tens of
+    // milliseconds to die, so fewer kills fit in the time.
+    const auto budget = std::chrono::seconds(3);
+    std::cout << "kill points drawn with seed " << kSeed << "\n";
+    RecordProperty("seed", static_cast<int>(kSeed));
+    std::mt19937 random(kSeed);
+    KillFolder folder;
+    std::uniform_int_distribution<long> delay(0, RoundTime(folder.Path()).count());
+
+    const fs::path file = folder.Path() / kFileName;
+    std::size_t keys = 0;
+    int kills = 0;
+    int temporariesLeft = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (kills < kKills && std::chrono::steady_clock::now() - start < budget) {
+        pid_t pid = StartSaving(file.string());
+        ASSERT_GT(pid, 0) << std::strerror(errno);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ++kills;
+        SCOPED_TRACE("kill " + std::to_string(kills));
+
+        int temporaries = 0;
+        for (const std::string& entry : folder.Entries()) {
+            if (entry == kFileName) continue;
+            ASSERT_TRUE(IsTemporaryOf(entry, kFileName)) << "stray entry " << entry;
+            ++temporaries;
+            EXPECT_EQ(StampOf(folder.Path() / entry).mode, 0600u) << "it holds the passwords";
+            fs::remove(folder.Path() / entry);
+        }
+        EXPECT_LE(temporaries, 1);
+        temporariesLeft += temporaries;
+
+        if (!fs::exists(file)) {
+            ASSERT_EQ(keys, 0u) << "the file went away";
+            continue;
+        }
+        std::size_t now = 0;
+        const std::string fault = Fault(ReadBytes(file), now);
+        ASSERT_EQ(fault, "");
+        ASSERT_GE(now, std::max<std::size_t>(keys, 1)) << "keys were lost";
+        keys = now;
+    }
+    std::cout << kills << " kills, " << temporariesLeft << " of them left a temporary file behind; the file "
+              << (keys == kSettingsKeys.size() ? "held all keys by the end" : "never held all keys") << "\n";
+
+    SaveDeviceSettings(kB, file.string());
+    EXPECT_EQ(ReadBytes(file), FileOf(kB));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kFileName});
+}
+
+TEST_F(SaveFaults, LaterOfTwoSavesWinsAndTheRestOfTheFileStays) {
+    const std::string head = "[Before]\nAgentIP=9.9.9.9\n\n" + kSectionLine + "\nNote=kept\nAgentIP=1.1.1.1\n";
+    const std::string tail = "[After]\nAgentIP=8.8.8.8\n";
+    WriteBytes(File(), head + tail);
+
+    // Two processes, one after the other, as two runs of the dialog would save.
+    for (const DeviceSettings* record : {&kA, &kB}) {
+        auto end = RunInChild([&] {
+            SaveDeviceSettings(*record, File().string());
+            return std::string("saved");
+        });
+        EXPECT_EQ(end.answer, "saved");
+    }
+
+    std::string expected = "[Before]\nAgentIP=9.9.9.9\n\n" + kSectionLine + "\nNote=kept\n";
+    for (const SettingsKey& key : kSettingsKeys) expected += KeyLine(key, kB);
+    EXPECT_EQ(ReadBytes(File()), expected + tail);
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kFileName});
+}
+
+}  // namespace
+}  // namespace snmpcfg
