@@ -1,6 +1,7 @@
 // snmpcfg: edits the SNMP settings of one device and writes its settings file.
 
 #include <QtGlobal>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,8 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext& context, const 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The date and time stamps follow the user's locale.
+    std::setlocale(LC_ALL, "");
     qtDefaultHandler = qInstallMessageHandler(EndQuietlyOnFatal);
     snmpcfg::DesktopPlatform platform(argc > 0 ? argv[0] : "snmpcfg");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
