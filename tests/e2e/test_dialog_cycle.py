@@ -4,11 +4,10 @@ settings file that comes out."""
 import datetime
 import os
 import re
-import tempfile
 import time
 import unittest
 
-from x11_session import XSession, exit_code, wait_until
+from x11_session import SessionTest, exit_code, wait_until
 
 DIALOG_TITLE = "Device SNMP Configuration"
 KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "PrivPassword",
@@ -47,13 +46,7 @@ def settings_section(path):
     return pairs
 
 
-class DialogCycle(unittest.TestCase):
-    def setUp(self):
-        self.x = XSession()
-        self.addCleanup(self.x.close)
-        folder = tempfile.TemporaryDirectory()
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name + "/"
+class DialogCycle(SessionTest):
 
     def open_dialog(self, title, *arguments):
         program = self.x.run_program(*arguments)

@@ -1,10 +1,9 @@
 """The built program under a private X server: its title, its ways out and
 its refusal to start beside a window with the dialog's title."""
 
-import tempfile
 import unittest
 
-from x11_session import XSession, exit_code, wait_until
+from x11_session import SessionTest, exit_code, wait_until
 
 DIALOG_TITLE = "Device SNMP Configuration"
 
@@ -17,13 +16,9 @@ STORED = (b"; kept as it is\r\n"
           b"\r\n[Other]\r\nKey = value\r\n")
 
 
-class ProgramTest(unittest.TestCase):
+class ProgramTest(SessionTest):
     def setUp(self):
-        self.x = XSession()
-        self.addCleanup(self.x.close)
-        folder = tempfile.TemporaryDirectory()
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name + "/"
+        super().setUp()
         self.settings_file = self.folder + "10.0.0.1.cfg"
         with open(self.settings_file, "wb") as f:
             f.write(STORED)

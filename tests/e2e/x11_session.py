@@ -10,7 +10,9 @@ import os
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
+import unittest
 
 PROGRAM = os.environ.get("SNMPCFG_PROGRAM", "")
 PROBE = os.environ.get("X11_PROBE", "")
@@ -174,3 +176,15 @@ def require_tools():
     # A missing tool is a broken set-up, not a reason to pass quietly.
     if not have_tools():
         raise AssertionError("needs Xvfb, xdotool, openbox, SNMPCFG_PROGRAM and X11_PROBE")
+
+
+class SessionTest(unittest.TestCase):
+    """A test with its own X server (self.x) and settings folder (self.folder,
+    ending in "/")."""
+
+    def setUp(self):
+        self.x = XSession()
+        self.addCleanup(self.x.close)
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name + "/"

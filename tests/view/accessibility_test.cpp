@@ -13,25 +13,11 @@
 #include <vector>
 
 #include "dialog/view/config_window.h"
+#include "stored_settings.h"
 
 namespace snmpcfg::testing {
 
 namespace {
-
-// Stored settings that select SNMPv3 with HMACMD5 and CBC_DES.
-DeviceSettings StoredV3() {
-    DeviceSettings stored;
-    stored.AgentIP = "10.1.2.3";
-    stored.AgentPort = "161";
-    stored.Version = "3";
-    stored.SecurityName = "admin";
-    stored.AuthProtocol = "1";
-    stored.PrivProtocol = "1";
-    stored.SecurityLevel = "2";
-    stored.GetCommStr = "public";
-    stored.SetCommStr = "private";
-    return stored;
-}
 
 // Every node below `root`, depth first, reached through child() only.
 void Walk(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& nodes) {

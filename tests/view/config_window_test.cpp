@@ -18,6 +18,7 @@
 
 #include "dialog/config_layout.h"
 #include "dialog/view/config_window.h"
+#include "stored_settings.h"
 #include "message_box_catcher.h"
 
 namespace snmpcfg::testing {
@@ -28,21 +29,6 @@ class FixedClock : public Clock {
 public:
     LocalDateTime Now() const override { return {2003, 5, 2, 5, 15, 4, 5}; }
 };
-
-// Stored settings that select SNMPv3 with authentication and privacy.
-DeviceSettings StoredV3() {
-    DeviceSettings stored;
-    stored.AgentIP = "10.1.2.3";
-    stored.AgentPort = "161";
-    stored.Version = "3";
-    stored.SecurityName = "admin";
-    stored.AuthProtocol = "1";
-    stored.PrivProtocol = "1";
-    stored.SecurityLevel = "2";
-    stored.GetCommStr = "public";
-    stored.SetCommStr = "private";
-    return stored;
-}
 
 // The layout name of a widget: its own, or that of the control it belongs to
 // (a choice of the radio group, the edit part of a combo box).
