@@ -4,7 +4,6 @@ settings file that comes out."""
 import datetime
 import os
 import re
-import time
 import unittest
 
 from x11_session import SessionTest, exit_code, wait_until
@@ -15,7 +14,10 @@ KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "Priv
         "GetCommStr", "SetCommStr", "UpdateDate", "UpdateTime", "SecurityModel"]
 # A mnemonic clicks its button about 100 ms after the key; later keys must
 # find the dialog in the state that the click leaves.
-MNEMONIC_SETTLE_SECONDS = 0.5
+# The middle of the SNMPv3 choice in the window: the version group stands at
+# 252, 7 in "General" (8, 7 in the scroll box at 1, 1), the choice at 156, 14
+# in the group, 74 x 23.
+SNMPV3_CHOICE = (1 + 8 + 252 + 156 + 37, 1 + 7 + 7 + 14 + 11)
 
 STORED_V3 = (b"; device 10.0.0.1\r\n"
              b"[Before]\r\nx=1\r\n\r\n"
@@ -47,7 +49,6 @@ def settings_section(path):
 
 
 class DialogCycle(SessionTest):
-
     def open_dialog(self, title, *arguments):
         program = self.x.run_program(*arguments)
         window = self.x.window_titled(title)
@@ -63,10 +64,12 @@ class DialogCycle(SessionTest):
 
     def test_typical_run_writes_snmpv3_settings(self):
         first_day = datetime.date.today()
-        program, _ = self.open_dialog(DIALOG_TITLE + " : ", "/I10.1.2.3", "/Wwriter", "/S" + self.folder)
+        program, window = self.open_dialog(DIALOG_TITLE + " : ", "/I10.1.2.3", "/Wwriter", "/S" + self.folder)
 
-        self.x.keys("alt+3")                 # SNMPv3; the focus is on its button
-        time.sleep(MNEMONIC_SETTLE_SECONDS)
+        # A click selects at once, where Alt+3 clicks a moment later, after
+        # keys already on their way.
+        x, y = SNMPV3_CHOICE
+        self.x.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")  # SNMPv3, focused
         self.x.keys("Tab", "Tab", "Tab")     # OK, Cancel, then the security name
         self.x.type_text("admin")
         self.x.keys("Tab")                   # the authentication list
