@@ -236,39 +236,15 @@ TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     EXPECT_EQ(ReadBytes(file), FileOf(kB));
 }
 
-// A folder for the kill test on a RAM file system where there is one: the
+// The kill test's folder goes on a RAM file system where there is one: the
 // kill points are what matter, not the disk, and without waiting for the disk
 // a round of saves takes about a millisecond, so that hundreds of kill
 // points fit in the time.
-class KillFolder {
-public:
-    KillFolder() {
-        std::error_code error;
-        const fs::path ram = "/dev/shm";
-        const fs::path base = fs::is_directory(ram, error) && ::access(ram.c_str(), W_OK) == 0
-                                  ? ram
-                                  : fs::temp_directory_path();
-        std::string pattern = (base / "snmpcfg-kill-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", std::error_code());
-        path_ = pattern;
-    }
-    ~KillFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    KillFolder(const KillFolder&) = delete;
-    KillFolder& operator=(const KillFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
+fs::path KillFolderBase() {
+    std::error_code error;
+    const fs::path ram = "/dev/shm";
+    return fs::is_directory(ram, error) && ::access(ram.c_str(), W_OK) == 0 ? ram : fs::temp_directory_path();
+}
 
 // Time for one save of A and one of B, so that the kill points spread over a
 // whole round of a child's saves.
@@ -307,7 +283,7 @@ TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
     std::cout << "kill points drawn with seed " << kSeed << "\n";
     RecordProperty("seed", static_cast<int>(kSeed));
     std::mt19937 random(kSeed);
-    KillFolder folder;
+    TempFolder folder(KillFolderBase());
     std::uniform_int_distribution<long> delay(0, RoundTime(folder.Path()).count());
 
     const fs::path file = folder.Path() / kFileName;
