@@ -1,10 +1,8 @@
 #include "startup/desktop_platform.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "dialog/view/config_window.h"
 #include "dialog/view/message_boxes.h"
+#include "settings/settings_folder.h"
 
 namespace snmpcfg {
 
@@ -28,9 +26,7 @@ void DesktopPlatform::BringToFront(std::uint32_t window) {
 }
 
 std::string DesktopPlatform::ProgramPath() {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
+    return snmpcfg::ProgramPath();
 }
 
 QApplication& DesktopPlatform::Application() {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "settings/settings_folder.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
@@ -13,8 +14,7 @@ namespace {
 void LoadFromSettingsFolder(ProgramPlatform& platform, StartupSwitches& switches,
                             DeviceSettings& settings) {
     if (switches.SettingsFolder.empty()) {
-        switches.SettingsFolder = FolderPart(platform.ProgramPath());
-        switches.SettingsFolder += kDefaultSettingsFolder;
+        switches.SettingsFolder = DefaultSettingsFolder(platform.ProgramPath());
     }
     // An address that cannot name a file in the folder reads as a missing file,
     // so that no command line steers a load to somewhere else.
@@ -40,12 +40,6 @@ void StartUp(ProgramPlatform& platform, const std::vector<std::string>& argument
 }
 
 }  // namespace
-
-std::string FolderPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {};
-    return std::string(path.substr(0, slash + 1));
-}
 
 int RunProgram(ProgramPlatform& platform, const std::vector<std::string>& arguments,
                StartupSwitches& switches, DeviceSettings& settings) {

@@ -17,9 +17,6 @@ namespace snmpcfg {
 // Title of the dialog as designed; a window with exactly this title stops a start.
 inline constexpr std::string_view kDialogTitle = "Device SNMP Configuration";
 
-// Relative to the program's own folder; the ".." stay in the text.
-inline constexpr std::string_view kDefaultSettingsFolder = "../../Conf/Quelm/";
-
 class ProgramPlatform {
 public:
     virtual ~ProgramPlatform() = default;
@@ -35,9 +32,6 @@ public:
     // The standard error box.
     virtual void ReportFailure(const std::string& message) = 0;
 };
-
-// The text of a path up to and including its last "/"; empty without one.
-std::string FolderPart(std::string_view path);
 
 // Runs the whole program on the arguments after the program's name and
 // returns its exit code, which is always 0.

@@ -2,10 +2,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <filesystem>
-#include <system_error>
 
 #include "dialog/view/view_text.h"
+#include "settings/settings_folder.h"
 
 namespace snmpcfg {
 
@@ -18,9 +17,7 @@ QString ApplicationTitleOf(const std::string& programPath) {
 }
 
 QString ApplicationTitle() {
-    std::error_code failed;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return ApplicationTitleOf(failed ? std::string() : program.string());
+    return ApplicationTitleOf(ProgramPath());
 }
 
 std::string ErrorBoxText(const std::string& message) {
