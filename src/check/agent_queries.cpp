@@ -1,0 +1,200 @@
+#include "check/agent_queries.h"
+
+#include <cerrno>
+#include <cstring>
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+#include <stdexcept>
+
+#include "check/snmp_sessions.h"
+
+namespace snmpcfg::check {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct AgentQueries::Query {
+    enum class Stage { Discovering, AwaitingTurn, Asking };
+    enum class Next { Wait, Ask, End };
+
+    AgentQueries* owner = nullptr;
+    std::size_t ticket = 0;
+    AgentPlan plan;
+    Stage stage = Stage::Asking;
+    Next next = Next::Wait;
+    netsnmp_session* session = nullptr;
+    std::string engineId;
+    std::string userKey;
+    UserKeys keys;
+    bool holdsTurn = false;
+    Clock::time_point sentAt;
+    QueryOutcome outcome;
+};
+
+namespace {
+
+// Runs inside the library's read or timeout processing: it only records what
+// happened; sessions are opened and closed afterwards, in Advance.
+int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pdu* pdu, void* magic) {
+    auto& query = *static_cast<AgentQueries::Query*>(magic);
+    using Query = AgentQueries::Query;
+    QueryOutcome& outcome = query.outcome;
+    query.next = Query::Next::End;
+    if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
+        outcome = SilenceOutcome(query.plan, !query.engineId.empty());
+        return 1;
+    }
+    if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || pdu == nullptr) {
+        outcome = ErrorOutcome(session->s_snmp_errno, query.plan);
+        return 1;
+    }
+    if (query.stage == Query::Stage::Discovering) {
+        if (pdu->securityEngineIDLen == 0) {
+            outcome = {Verdict::UnknownEngine, "the agent did not tell its engine ID", {}, 0};
+            return 1;
+        }
+        query.engineId.assign(reinterpret_cast<const char*>(pdu->securityEngineID), pdu->securityEngineIDLen);
+        query.next = Query::Next::Ask;
+        return 1;
+    }
+    outcome = AnswerOutcome(*pdu, query.plan);
+    outcome.roundTripMs = std::chrono::duration<double, std::milli>(Clock::now() - query.sentAt).count();
+    return 1;
+}
+
+}  // namespace
+
+AgentQueries::AgentQueries(QueryLimits limits, Finished finished)
+    : limits_(limits), finished_(std::move(finished)) {
+    ReadySnmpLibrary();
+}
+
+AgentQueries::~AgentQueries() {
+    for (auto& query : queries_) {
+        if (query->session) snmp_close(query->session);
+    }
+}
+
+void AgentQueries::Start(std::size_t ticket, AgentPlan plan) {
+    auto query = std::make_unique<Query>();
+    query->owner = this;
+    query->ticket = ticket;
+    query->plan = std::move(plan);
+    Query& started = *queries_.emplace_back(std::move(query));
+    if (started.plan.version == SnmpVersion::V3) {
+        SendDiscovery(started);
+    } else {
+        SendGet(started);
+    }
+}
+
+void AgentQueries::Wait() {
+    if (queries_.empty()) return;
+    if (ready_ == 0) {
+        int descriptors = 0;
+        int block = 1;
+        timeval timeout{};
+        netsnmp_large_fd_set readable;
+        netsnmp_large_fd_set_init(&readable, FD_SETSIZE);
+        snmp_select_info2(&descriptors, &readable, &timeout, &block);
+        const int count = netsnmp_large_fd_set_select(descriptors, &readable, nullptr, nullptr,
+                                                      block ? nullptr : &timeout);
+        if (count > 0) {
+            snmp_read2(&readable);
+        } else if (count == 0) {
+            snmp_timeout();
+        } else if (errno != EINTR) {
+            netsnmp_large_fd_set_cleanup(&readable);
+            throw std::runtime_error(std::string("waiting for answers: ") + std::strerror(errno));
+        }
+        netsnmp_large_fd_set_cleanup(&readable);
+    }
+    Advance();
+}
+
+void AgentQueries::Advance() {
+    ready_ = 0;
+    for (auto it = queries_.begin(); it != queries_.end();) {
+        Query& query = **it;
+        if (query.next == Query::Next::End) {
+            CloseSession(query.session);
+            ReleaseTurn(query);
+            const std::size_t ticket = query.ticket;
+            QueryOutcome outcome = std::move(query.outcome);
+            it = queries_.erase(it);
+            finished_(ticket, std::move(outcome));
+            continue;
+        }
+        if (query.next == Query::Next::Ask) {
+            CloseSession(query.session);
+            query.next = Query::Next::Wait;
+            query.stage = Query::Stage::AwaitingTurn;
+        }
+        ++it;
+    }
+    // A turn that ended above may let a waiting query go.
+    for (auto& query : queries_) {
+        if (query->stage == Query::Stage::AwaitingTurn && TakeTurn(*query)) SendGet(*query);
+    }
+    if (ready_ != 0) Advance();
+}
+
+void AgentQueries::CloseSession(netsnmp_session*& session) {
+    if (session) snmp_close(session);
+    session = nullptr;
+}
+
+void AgentQueries::End(Query& query, QueryOutcome outcome) {
+    query.outcome = std::move(outcome);
+    query.next = Query::Next::End;
+    ++ready_;
+}
+
+void AgentQueries::SendDiscovery(Query& query) {
+    query.stage = Query::Stage::Discovering;
+    query.session = OpenDiscoverySession(query.plan, limits_);
+    if (!query.session) return End(query, ErrorOutcome(snmp_errno, query.plan));
+    netsnmp_pdu* probe = DiscoveryPdu();
+    if (snmp_async_send(query.session, probe, OnReply, &query) == 0) {
+        snmp_free_pdu(probe);
+        End(query, ErrorOutcome(query.session->s_snmp_errno, query.plan));
+    }
+}
+
+void AgentQueries::SendGet(Query& query) {
+    query.stage = Query::Stage::Asking;
+    query.session = OpenRequestSession(query.plan, query.engineId, query.keys, limits_);
+    if (!query.session) return End(query, ErrorOutcome(snmp_errno, query.plan));
+    netsnmp_pdu* get = SystemGetPdu();
+    query.sentAt = Clock::now();
+    if (snmp_async_send(query.session, get, OnReply, &query) == 0) {
+        snmp_free_pdu(get);
+        End(query, ErrorOutcome(query.session->s_snmp_errno, query.plan));
+    }
+}
+
+bool AgentQueries::TakeTurn(Query& query) {
+    query.keys = UserKeysOf(query.plan);
+    query.userKey = query.engineId + '\0' + query.plan.securityName;
+    UserTurn& turn = turns_[query.userKey];
+    if (turn.holders > 0 && turn.credentials != query.keys.fingerprint) return false;
+    if (turn.holders == 0 && turn.credentials != query.keys.fingerprint) {
+        ForgetUser(query.engineId, query.plan.securityName);
+        turn.credentials = query.keys.fingerprint;
+    }
+    ++turn.holders;
+    query.holdsTurn = true;
+    return true;
+}
+
+void AgentQueries::ReleaseTurn(Query& query) {
+    if (!query.holdsTurn) return;
+    --turns_[query.userKey].holders;
+    query.holdsTurn = false;
+}
+
+}  // namespace snmpcfg::check

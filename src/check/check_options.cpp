@@ -1,0 +1,129 @@
+#include "check/check_options.h"
+
+#include <charconv>
+#include <getopt.h>
+#include <optional>
+
+namespace snmpcfg::check {
+
+namespace {
+
+// Far beyond any sensible run, and within what one process can hold open.
+constexpr int kMostJobs = 10000;
+constexpr int kMostRetries = 100;
+constexpr double kLongestTimeout = 3600;
+
+const option kOptions[] = {
+    {"all", no_argument, nullptr, 'a'},       {"folder", required_argument, nullptr, 'f'},
+    {"timeout", required_argument, nullptr, 't'}, {"retries", required_argument, nullptr, 'r'},
+    {"jobs", required_argument, nullptr, 'j'},  {"json", no_argument, nullptr, 'J'},
+    {"help", no_argument, nullptr, 'h'},        {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+template <typename Number>
+std::optional<Number> NumberIn(const char* text, Number lowest, Number highest) {
+    const std::string_view digits(text);
+    Number value{};
+    const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || failed != std::errc() || stop != digits.data() + digits.size()) return std::nullopt;
+    if (!(value >= lowest && value <= highest)) return std::nullopt;
+    return value;
+}
+
+ParsedCommand Usage(std::string error) {
+    ParsedCommand parsed;
+    parsed.action = ParsedCommand::Action::UsageError;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+// Applies one option; a usage error text when its value is out of range.
+std::optional<std::string> Apply(int option, const char* value, ParsedCommand& parsed) {
+    CheckOptions& o = parsed.options;
+    switch (option) {
+        case 'a': o.all = true; break;
+        case 'J': o.json = true; break;
+        case 'h': parsed.action = ParsedCommand::Action::Help; break;
+        case 'V': parsed.action = ParsedCommand::Action::Version; break;
+        case 'f':
+            o.folder = value;
+            if (o.folder.empty()) return "--folder needs a folder";
+            // The folder is put in front of the file names as a folder.
+            if (o.folder.back() != '/') o.folder += '/';
+            break;
+        case 't': {
+            const auto seconds = NumberIn<double>(value, 0.001, kLongestTimeout);
+            if (!seconds) return "--timeout takes seconds from 0.001 to 3600, not \"" + std::string(value) + "\"";
+            o.timeoutSeconds = *seconds;
+            break;
+        }
+        case 'r': {
+            const auto retries = NumberIn<int>(value, 0, kMostRetries);
+            if (!retries) return "--retries takes a number from 0 to 100, not \"" + std::string(value) + "\"";
+            o.retries = *retries;
+            break;
+        }
+        case 'j': {
+            const auto jobs = NumberIn<int>(value, 1, kMostJobs);
+            if (!jobs) return "--jobs takes a number from 1 to 10000, not \"" + std::string(value) + "\"";
+            o.jobs = *jobs;
+            break;
+        }
+        default: return "unknown option";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{"snmpcfg-check"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    ParsedCommand parsed;
+    optind = 0;  // a fresh scan, also when called again
+    opterr = 0;  // the errors are told below, in one form
+    const int argc = static_cast<int>(words.size());
+    for (;;) {
+        const int option = getopt_long(argc, argv.data(), ":af:t:r:j:hV", kOptions, nullptr);
+        if (option == -1) break;
+        if (option == ':') return Usage(std::string(argv[optind - 1]) + " needs a value");
+        if (option == '?') {
+            const std::string word = argv[optind - 1];
+            const bool shortOption = optopt != 0 && word.rfind("--", 0) != 0;
+            return Usage("unknown option \"" + (shortOption ? std::string("-") + static_cast<char>(optopt) : word) + "\"");
+        }
+        if (auto error = Apply(option, optarg, parsed)) return Usage(*error);
+    }
+    for (int i = optind; i < argc; ++i) parsed.options.addresses.emplace_back(argv[i]);
+    if (parsed.action != ParsedCommand::Action::Run) return parsed;
+    if (parsed.options.all && !parsed.options.addresses.empty()) return Usage("--all takes no addresses");
+    if (!parsed.options.all && parsed.options.addresses.empty()) return Usage("no address given (or --all)");
+    return parsed;
+}
+
+std::string CheckUsage() {
+    return "Usage: snmpcfg-check [OPTION]... ADDRESS...\n"
+           "       snmpcfg-check [OPTION]... --all\n"
+           "Asks the SNMP agent of each device for sysName.0, sysDescr.0, sysObjectID.0 and\n"
+           "sysUpTime.0 with the settings saved in FOLDER/ADDRESS.cfg, and tells for each\n"
+           "device, in the order given, whether it answered.\n"
+           "\n"
+           "  -a, --all              check every *.cfg file in the folder\n"
+           "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
+           "                         ../../Conf/Quelm/ beside the program)\n"
+           "  -t, --timeout=SECONDS  time to wait for each answer (default 2)\n"
+           "  -r, --retries=N        requests sent again after a timeout (default 1)\n"
+           "  -j, --jobs=N           requests in flight at once (default 64)\n"
+           "      --json             one JSON object per device per line\n"
+           "  -h, --help             show this help and exit\n"
+           "  -V, --version          show the version and exit\n"
+           "\n"
+           "Exit status: 0 when every device answered, 1 when any did not, 2 for a usage error.\n";
+}
+
+}  // namespace snmpcfg::check

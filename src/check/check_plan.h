@@ -1,0 +1,46 @@
+#pragma once
+// What a device's saved settings ask of its agent, worked out before anything
+// is sent: a setting that no request could carry is reported, not tried.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "settings/device_settings.h"
+
+namespace snmpcfg::check {
+
+enum class SnmpVersion { V1, V2c, V3 };
+enum class AuthProtocol { None, HmacMd5, HmacSha };
+enum class PrivProtocol { None, CbcDes };
+
+// Holds the community and the passwords: they go to the SNMP library and to
+// nothing that is shown.
+struct AgentPlan {
+    std::string agentIp;  // dotted IPv4, checked
+    std::uint16_t port = 0;
+    SnmpVersion version = SnmpVersion::V2c;
+    std::string community;
+    std::string securityName;
+    AuthProtocol auth = AuthProtocol::None;
+    PrivProtocol priv = PrivProtocol::None;
+    std::string authPassword;
+    std::string privPassword;
+    std::string contextEngineId;  // bytes, empty for the agent's own engine
+    std::string contextName;
+};
+
+// Why the settings cannot be used; the text names keys and harmless values only.
+struct Unusable {
+    std::string reason;
+};
+
+using Plan = std::variant<AgentPlan, Unusable>;
+
+Plan PlanCheck(const DeviceSettings& settings);
+
+// The bytes that hexadecimal digits stand for, with or without a leading
+// "0x"; nothing for any other text or an odd number of digits.
+std::variant<std::string, Unusable> ContextEngineIdBytes(const std::string& text);
+
+}  // namespace snmpcfg::check

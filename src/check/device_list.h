@@ -1,0 +1,27 @@
+#pragma once
+// Which devices a run checks, and what each one's settings file holds.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "check/check_plan.h"
+#include "settings/device_settings.h"
+
+namespace snmpcfg::check {
+
+// The addresses of every "<address>.cfg" in the folder: IPv4 addresses in
+// numeric order first, then the other names byte by byte. Throws
+// std::system_error when the folder cannot be read.
+std::vector<std::string> AddressesInFolder(const std::string& folder);
+
+// A file that cannot be had, in words that name the file but nothing in it.
+struct FileProblem {
+    std::string reason;
+};
+
+// The device's settings from <folder><address>.cfg, read by the dialog's
+// store and rules. An address holding "/" names no file, as in the dialog.
+std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder, const std::string& address);
+
+}  // namespace snmpcfg::check

@@ -1,0 +1,98 @@
+// snmpcfg-check: asks each device's agent with its saved settings.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <vector>
+
+#include "check/check_options.h"
+#include "check/check_run.h"
+#include "check/device_list.h"
+#include "check/progress_line.h"
+#include "settings/settings_folder.h"
+
+namespace {
+
+using namespace snmpcfg;
+using namespace snmpcfg::check;
+
+constexpr int kAllAnswered = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kUsageError = 2;
+
+// The settings hold passwords in clear: no core dump and no other process of
+// the user may read them out of this one.
+void GuardSecrets() {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+// Every request in flight holds a socket.
+void AllowSockets(int jobs) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(jobs) + 64;
+    if (files.rlim_cur >= wanted) return;
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+}
+
+int Check(const CheckOptions& options) {
+    RunSettings settings;
+    settings.folder = options.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : options.folder;
+    settings.timeoutSeconds = options.timeoutSeconds;
+    settings.retries = options.retries;
+    settings.jobs = options.jobs;
+    const std::vector<std::string> addresses =
+        options.all ? AddressesInFolder(settings.folder) : options.addresses;
+    if (addresses.empty()) {
+        std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
+        return kAllAnswered;
+    }
+    AllowSockets(options.jobs);
+    ProgressLine progress(fileno(stderr));
+    RunReport report;
+    report.result = [&](const CheckResult& result) {
+        progress.Clear();
+        const std::string line = options.json ? ResultJson(result) : ResultLine(result);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    report.progress = [&](std::size_t done, std::size_t total, std::size_t failed) {
+        std::fflush(stdout);
+        progress.Show(done, total, failed);
+    };
+    const bool answered = RunChecks(addresses, settings, report);
+    progress.Clear();
+    return answered ? kAllAnswered : kSomeFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GuardSecrets();
+    const ParsedCommand command = ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
+    switch (command.action) {
+        case ParsedCommand::Action::Help:
+            std::fputs(CheckUsage().c_str(), stdout);
+            return kAllAnswered;
+        case ParsedCommand::Action::Version:
+            std::puts("snmpcfg-check " SNMPCFG_VERSION);
+            return kAllAnswered;
+        case ParsedCommand::Action::UsageError:
+            std::fprintf(stderr, "snmpcfg-check: %s\nTry 'snmpcfg-check --help' for more information.\n",
+                         command.error.c_str());
+            return kUsageError;
+        case ParsedCommand::Action::Run: break;
+    }
+    try {
+        return Check(command.options);
+    } catch (const std::exception& failure) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "snmpcfg-check: %s\n", failure.what());
+        return kSomeFailed;
+    }
+}

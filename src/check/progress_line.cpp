@@ -1,0 +1,46 @@
+#include "check/progress_line.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace snmpcfg::check {
+
+namespace {
+
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+constexpr char kEraseLine[] = "\r\033[K";
+
+}  // namespace
+
+ProgressLine::ProgressLine(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
+
+ProgressLine::~ProgressLine() { Clear(); }
+
+void ProgressLine::Show(std::size_t done, std::size_t total, std::size_t failed) {
+    if (!terminal_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done != total && now - last_ < kRedrawEvery) return;
+    last_ = now;
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "%schecked %zu/%zu, %zu failed", kEraseLine, done, total, failed);
+    Write(line, static_cast<std::size_t>(length));
+    shown_ = true;
+}
+
+void ProgressLine::Clear() {
+    if (!shown_) return;
+    Write(kEraseLine, sizeof kEraseLine - 1);
+    shown_ = false;
+}
+
+void ProgressLine::Write(const char* text, std::size_t length) const {
+    // A progress line that cannot be written is no reason to stop a run.
+    while (length > 0) {
+        const ssize_t written = ::write(fd_, text, length);
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace snmpcfg::check

@@ -1,0 +1,30 @@
+#pragma once
+// "checked 120/1000, 3 failed" on standard error while a run goes on, only
+// when standard error is a terminal; redrawn at most ten times a second.
+
+#include <chrono>
+#include <cstddef>
+
+namespace snmpcfg::check {
+
+class ProgressLine {
+public:
+    explicit ProgressLine(int fd);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void Show(std::size_t done, std::size_t total, std::size_t failed);
+    // Takes the line away, so that other output starts on a clean line.
+    void Clear();
+
+private:
+    void Write(const char* text, std::size_t length) const;
+
+    int fd_;
+    bool terminal_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace snmpcfg::check

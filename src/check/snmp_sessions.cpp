@@ -1,0 +1,163 @@
+#include "check/snmp_sessions.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include "check/system_oids.h"
+
+namespace snmpcfg::check {
+
+namespace {
+
+const oid* AuthOid(AuthProtocol auth) {
+    return auth == AuthProtocol::HmacSha ? usmHMACSHA1AuthProtocol : usmHMACMD5AuthProtocol;
+}
+
+// Ku of one password under one hash, computed once.
+std::string PasswordKey(AuthProtocol auth, const std::string& password) {
+    static std::map<std::pair<AuthProtocol, std::string>, std::string> known;
+    const auto key = std::make_pair(auth, password);
+    if (const auto found = known.find(key); found != known.end()) return found->second;
+    u_char bytes[USM_AUTH_KU_LEN];
+    std::size_t length = sizeof bytes;
+    if (generate_Ku(AuthOid(auth), USM_AUTH_PROTO_MD5_LEN, reinterpret_cast<const u_char*>(password.data()),
+                    password.size(), bytes, &length) != SNMPERR_SUCCESS) {
+        length = 0;
+    }
+    return known.emplace(key, std::string(reinterpret_cast<char*>(bytes), length)).first->second;
+}
+
+netsnmp_session BaseSession(const AgentPlan& plan, const QueryLimits& limits, std::string& peer) {
+    netsnmp_session session;
+    snmp_sess_init(&session);
+    // An IPv4 literal with the UDP transport named: nothing in a file can make
+    // the library resolve a name or pick another transport.
+    peer = "udp:" + plan.agentIp + ":" + std::to_string(plan.port);
+    session.peername = peer.data();
+    session.timeout = static_cast<long>(limits.timeout.count());
+    session.retries = limits.retries;
+    return session;
+}
+
+int SecurityLevel(const AgentPlan& plan) {
+    if (plan.auth == AuthProtocol::None) return SNMP_SEC_LEVEL_NOAUTH;
+    return plan.priv == PrivProtocol::None ? SNMP_SEC_LEVEL_AUTHNOPRIV : SNMP_SEC_LEVEL_AUTHPRIV;
+}
+
+}  // namespace
+
+void ReadySnmpLibrary() {
+    static std::once_flag ready;
+    std::call_once(ready, [] {
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+        // The library's messages would go to standard error in its own words;
+        // every failure is reported through the verdicts instead. Without any
+        // handler it falls back to standard error, hence the one that drops all.
+        snmp_disable_log();
+        netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
+        // Values are shown as numbers: no MIB file is needed or searched.
+        netsnmp_set_mib_directory("");
+        init_snmp("snmpcfg-check");
+    });
+}
+
+UserKeys UserKeysOf(const AgentPlan& plan) {
+    UserKeys keys;
+    if (plan.auth != AuthProtocol::None) keys.auth = PasswordKey(plan.auth, plan.authPassword);
+    if (plan.priv != PrivProtocol::None) keys.priv = PasswordKey(plan.auth, plan.privPassword);
+    keys.fingerprint = std::to_string(static_cast<int>(plan.auth)) + std::to_string(static_cast<int>(plan.priv)) +
+                       keys.auth + '\0' + keys.priv;
+    return keys;
+}
+
+void ForgetUser(const std::string& engineId, const std::string& securityName) {
+    usmUser* user = usm_get_user(reinterpret_cast<const u_char*>(engineId.data()), engineId.size(),
+                                 securityName.c_str());
+    if (user == nullptr) return;
+    usm_remove_user(user);
+    usm_free_user(user);
+}
+
+snmp_session* OpenDiscoverySession(const AgentPlan& plan, const QueryLimits& limits) {
+    std::string peer;
+    netsnmp_session session = BaseSession(plan, limits, peer);
+    session.version = SNMP_VERSION_3;
+    // The library's own discovery waits for its answer; this one is sent like
+    // any other request.
+    session.flags |= SNMP_FLAGS_DONT_PROBE;
+    session.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    return snmp_open(&session);
+}
+
+snmp_pdu* DiscoveryPdu() {
+    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
+    pdu->version = SNMP_VERSION_3;
+    pdu->securityName = strdup("");
+    pdu->securityNameLen = 0;
+    pdu->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    pdu->securityModel = SNMP_SEC_MODEL_USM;
+    return pdu;
+}
+
+snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engineId, const UserKeys& keys,
+                                 const QueryLimits& limits) {
+    std::string peer;
+    netsnmp_session session = BaseSession(plan, limits, peer);
+    std::string name = plan.securityName;
+    std::string community = plan.community;
+    std::string engine = engineId;
+    std::string contextEngine = plan.contextEngineId;
+    std::string context = plan.contextName;
+    const auto bytes = [](std::string& text) { return reinterpret_cast<u_char*>(text.data()); };
+    if (plan.version != SnmpVersion::V3) {
+        session.version = plan.version == SnmpVersion::V1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
+        session.community = bytes(community);
+        session.community_len = community.size();
+        return snmp_open(&session);
+    }
+    session.version = SNMP_VERSION_3;
+    session.securityName = name.data();
+    session.securityNameLen = name.size();
+    session.securityLevel = SecurityLevel(plan);
+    session.securityEngineID = bytes(engine);
+    session.securityEngineIDLen = engine.size();
+    if (!contextEngine.empty()) {
+        session.contextEngineID = bytes(contextEngine);
+        session.contextEngineIDLen = contextEngine.size();
+    }
+    session.contextName = context.data();
+    session.contextNameLen = context.size();
+    if (plan.auth != AuthProtocol::None) {
+        session.securityAuthProto = const_cast<oid*>(AuthOid(plan.auth));
+        session.securityAuthProtoLen = USM_AUTH_PROTO_MD5_LEN;
+        session.securityAuthKeyLen = keys.auth.size();
+        std::memcpy(session.securityAuthKey, keys.auth.data(), keys.auth.size());
+    }
+    if (plan.priv != PrivProtocol::None) {
+        session.securityPrivProto = usmDESPrivProtocol;
+        session.securityPrivProtoLen = USM_PRIV_PROTO_DES_LEN;
+        session.securityPrivKeyLen = keys.priv.size();
+        std::memcpy(session.securityPrivKey, keys.priv.data(), keys.priv.size());
+    }
+    snmp_session* opened = snmp_open(&session);
+    // The copies on the stack held keys; the library keeps its own.
+    std::memset(session.securityAuthKey, 0, sizeof session.securityAuthKey);
+    std::memset(session.securityPrivKey, 0, sizeof session.securityPrivKey);
+    return opened;
+}
+
+snmp_pdu* SystemGetPdu() {
+    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
+    for (const oid* name : {kSysName, kSysDescr, kSysObjectID, kSysUpTime}) {
+        snmp_add_null_var(pdu, name, kSysOidLength);
+    }
+    return pdu;
+}
+
+}  // namespace snmpcfg::check

@@ -1,0 +1,104 @@
+#include "check/snmp_verdicts.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include "check/system_oids.h"
+
+namespace snmpcfg::check {
+
+namespace {
+
+bool Is(const netsnmp_variable_list& variable, const oid* name) {
+    return snmp_oid_compare(variable.name, variable.name_length, name, kSysOidLength) == 0;
+}
+
+std::string DottedOid(const oid* parts, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) text += '.';
+        text += std::to_string(parts[i]);
+    }
+    return text;
+}
+
+// Values the agent lacks (noSuchObject and the like) stay empty.
+AgentAnswer ReadAnswer(const netsnmp_pdu& pdu) {
+    AgentAnswer answer;
+    for (const netsnmp_variable_list* v = pdu.variables; v != nullptr; v = v->next_variable) {
+        if (v->type == ASN_OCTET_STR) {
+            std::string text(reinterpret_cast<const char*>(v->val.string), v->val_len);
+            if (Is(*v, kSysName)) answer.sysName = std::move(text);
+            if (Is(*v, kSysDescr)) answer.sysDescr = std::move(text);
+        } else if (v->type == ASN_OBJECT_ID && Is(*v, kSysObjectID)) {
+            answer.sysObjectID = DottedOid(v->val.objid, v->val_len / sizeof(oid));
+        } else if (v->type == ASN_TIMETICKS && Is(*v, kSysUpTime)) {
+            answer.sysUpTime = static_cast<std::uint32_t>(*v->val.integer);
+        }
+    }
+    return answer;
+}
+
+QueryOutcome Failure(Verdict verdict, std::string reason) { return {verdict, std::move(reason), {}, 0}; }
+
+}  // namespace
+
+QueryOutcome SilenceOutcome(const AgentPlan& plan, bool engineFound) {
+    if (plan.version != SnmpVersion::V3) {
+        return Failure(Verdict::NoAnswer, "no answer: wrong community, or the agent is unreachable");
+    }
+    if (!engineFound) return Failure(Verdict::NoAnswer, "no answer: the agent is unreachable");
+    // A request encrypted with a wrong key decrypts to garbage that agents
+    // drop without a report: the silence after a discovery is that error.
+    if (plan.priv != PrivProtocol::None) {
+        return Failure(Verdict::WrongPriv,
+                       "wrong privacy password (decryption error): the agent told its engine ID but left the "
+                       "encrypted request unanswered");
+    }
+    return Failure(Verdict::NoAnswer, "no answer: the agent told its engine ID but left the request unanswered");
+}
+
+QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan) {
+    switch (snmpError) {
+        case SNMPERR_TIMEOUT: return SilenceOutcome(plan, false);
+        case SNMPERR_UNKNOWN_USER_NAME:
+        case SNMPERR_USM_UNKNOWNSECURITYNAME:
+            return Failure(Verdict::UnknownUser, "unknown user name \"" + plan.securityName + "\"");
+        case SNMPERR_AUTHENTICATION_FAILURE:
+        case SNMPERR_USM_AUTHENTICATIONFAILURE:
+            return Failure(Verdict::WrongAuth, "wrong authentication password or protocol");
+        case SNMPERR_DECRYPTION_ERR:
+        case SNMPERR_USM_DECRYPTIONERROR:
+            return Failure(Verdict::WrongPriv, "wrong privacy password (decryption error)");
+        case SNMPERR_UNKNOWN_ENG_ID:
+        case SNMPERR_USM_UNKNOWNENGINEID:
+            return Failure(Verdict::UnknownEngine, "unknown engine ID");
+        case SNMPERR_UNSUPPORTED_SEC_LEVEL:
+        case SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL:
+            return Failure(Verdict::AgentError, "the agent does not offer this security level to the user");
+        case SNMPERR_NOT_IN_TIME_WINDOW:
+        case SNMPERR_USM_NOTINTIMEWINDOW:
+            return Failure(Verdict::AgentError, "the agent's clock did not match after a retry (not in time window)");
+        default: break;
+    }
+    return Failure(Verdict::Failed, std::string("SNMP library: ") + snmp_api_errstring(snmpError));
+}
+
+QueryOutcome AnswerOutcome(const netsnmp_pdu& pdu, const AgentPlan& plan) {
+    if (pdu.command == SNMP_MSG_REPORT) {
+        QueryOutcome outcome = ErrorOutcome(snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu)), plan);
+        if (outcome.verdict == Verdict::Failed) {
+            outcome.verdict = Verdict::AgentError;
+            outcome.reason = "the agent reported: " +
+                             std::string(snmp_api_errstring(snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu))));
+        }
+        return outcome;
+    }
+    if (pdu.errstat != SNMP_ERR_NOERROR) {
+        return Failure(Verdict::AgentError, "error status from the agent: " + std::string(snmp_errstring(pdu.errstat)) +
+                                                " (index " + std::to_string(pdu.errindex) + ")");
+    }
+    return {Verdict::Ok, {}, ReadAnswer(pdu), 0};
+}
+
+}  // namespace snmpcfg::check

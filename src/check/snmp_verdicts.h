@@ -1,0 +1,33 @@
+#pragma once
+// What an agent's answer, report or silence means for the check, in the
+// verdicts that the operator reads. Error texts come from the library's
+// tables and never carry a community or a password.
+
+#include <string>
+
+#include "check/check_plan.h"
+#include "check/check_result.h"
+
+struct snmp_pdu;
+
+namespace snmpcfg::check {
+
+// What became of one query; the address is the caller's to add.
+struct QueryOutcome {
+    Verdict verdict = Verdict::Failed;
+    std::string reason;
+    AgentAnswer answer;
+    double roundTripMs = 0;
+};
+
+// No answer within the timeout and its retries. `engineFound`: an SNMPv3
+// agent told its engine ID and then left the request itself unanswered.
+QueryOutcome SilenceOutcome(const AgentPlan& plan, bool engineFound);
+
+// A response or a report to the request for the four values.
+QueryOutcome AnswerOutcome(const snmp_pdu& pdu, const AgentPlan& plan);
+
+// A Net-SNMP error code (SNMPERR_*), from the library or from a report.
+QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan);
+
+}  // namespace snmpcfg::check
