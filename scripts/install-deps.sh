@@ -15,6 +15,10 @@ packages=(
   time                                         # peak memory in bench/startup_bench.sh
   dpkg-dev                                     # dpkg-shlibdeps: the Debian package's dependencies
   groff-base                                   # checking that the manual page renders
+  libsnmp-dev                                  # snmpcfg-check: Net-SNMP's library
+  nlohmann-json3-dev                           # snmpcfg-check: --json output
+  snmpd                                        # snmpcfg-check's tests and benchmark: real agents
+  snmp                                         # snmpcfg-check's benchmark: snmpget to compare with
 )
 
 missing=()

@@ -90,16 +90,16 @@ std::variant<std::string, Unusable> ContextEngineIdBytes(const std::string& text
     if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
     const Unusable notHex{"ContextEngineID " + Quoted(text) + " is not hexadecimal"};
     if (digits.empty() && !text.empty()) return notHex;
+    for (const char c : digits) {
+        if (HexDigit(c) < 0) return notHex;
+    }
     if (digits.size() % 2 != 0) return Unusable{"ContextEngineID " + Quoted(text) + " has an odd number of digits"};
     if (digits.size() / 2 > kMaxEngineIdBytes) {
         return Unusable{"ContextEngineID " + Quoted(text) + " is longer than 32 bytes"};
     }
     std::string bytes;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = HexDigit(digits[i]);
-        const int low = HexDigit(digits[i + 1]);
-        if (high < 0 || low < 0) return notHex;
-        bytes.push_back(static_cast<char>(high * 16 + low));
+        bytes.push_back(static_cast<char>(HexDigit(digits[i]) * 16 + HexDigit(digits[i + 1])));
     }
     return bytes;
 }

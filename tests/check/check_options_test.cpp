@@ -1,0 +1,72 @@
+#include "check/check_options.h"
+
+#include <gtest/gtest.h>
+
+namespace snmpcfg::check {
+namespace {
+
+using Action = ParsedCommand::Action;
+
+TEST(ParseCheckCommand, OptionsInGnuForm) {
+    const ParsedCommand parsed = ParseCheckCommand(
+        {"10.0.0.1", "--folder", "/etc/devices", "--timeout=0.5", "-r", "0", "--jobs", "256", "--json", "10.0.0.2"});
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    const CheckOptions& o = parsed.options;
+    EXPECT_EQ(o.addresses, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(o.folder, "/etc/devices/");
+    EXPECT_DOUBLE_EQ(o.timeoutSeconds, 0.5);
+    EXPECT_EQ(o.retries, 0);
+    EXPECT_EQ(o.jobs, 256);
+    EXPECT_TRUE(o.json);
+    EXPECT_FALSE(o.all);
+}
+
+TEST(ParseCheckCommand, Defaults) {
+    const ParsedCommand parsed = ParseCheckCommand({"--all"});
+    ASSERT_EQ(parsed.action, Action::Run);
+    EXPECT_TRUE(parsed.options.all);
+    EXPECT_EQ(parsed.options.folder, "");
+    EXPECT_DOUBLE_EQ(parsed.options.timeoutSeconds, 2);
+    EXPECT_EQ(parsed.options.retries, 1);
+    EXPECT_EQ(parsed.options.jobs, 64);
+    EXPECT_FALSE(parsed.options.json);
+}
+
+TEST(ParseCheckCommand, AfterDoubleDashEverythingIsAnAddress) {
+    const ParsedCommand parsed = ParseCheckCommand({"--", "--json"});
+    ASSERT_EQ(parsed.action, Action::Run);
+    EXPECT_EQ(parsed.options.addresses, std::vector<std::string>{"--json"});
+    EXPECT_FALSE(parsed.options.json);
+}
+
+TEST(ParseCheckCommand, HelpAndVersionWinOverMissingAddresses) {
+    EXPECT_EQ(ParseCheckCommand({"--help"}).action, Action::Help);
+    EXPECT_EQ(ParseCheckCommand({"-h", "--jobs", "3"}).action, Action::Help);
+    EXPECT_EQ(ParseCheckCommand({"--version"}).action, Action::Version);
+}
+
+TEST(ParseCheckCommand, UsageErrors) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "no address given (or --all)"},
+        {{"--all", "10.0.0.1"}, "--all takes no addresses"},
+        {{"--bogus", "10.0.0.1"}, "unknown option \"--bogus\""},
+        {{"-x", "10.0.0.1"}, "unknown option \"-x\""},
+        {{"10.0.0.1", "--jobs"}, "--jobs needs a value"},
+        {{"--jobs=0", "10.0.0.1"}, "--jobs takes a number from 1 to 10000, not \"0\""},
+        {{"--jobs=10001", "10.0.0.1"}, "--jobs takes a number from 1 to 10000, not \"10001\""},
+        {{"--retries=-1", "10.0.0.1"}, "--retries takes a number from 0 to 100, not \"-1\""},
+        {{"--timeout=0", "10.0.0.1"}, "--timeout takes seconds from 0.001 to 3600, not \"0\""},
+        {{"--timeout=2s", "10.0.0.1"}, "--timeout takes seconds from 0.001 to 3600, not \"2s\""},
+        {{"--timeout=nan", "10.0.0.1"}, "--timeout takes seconds from 0.001 to 3600, not \"nan\""},
+        {{"--folder=", "10.0.0.1"}, "--folder needs a folder"},
+    };
+    for (const auto& [arguments, error] : cases) {
+        SCOPED_TRACE(error);
+        const ParsedCommand parsed = ParseCheckCommand(arguments);
+        EXPECT_EQ(parsed.action, Action::UsageError);
+        EXPECT_EQ(parsed.error, error);
+    }
+}
+
+}  // namespace
+}  // namespace snmpcfg::check

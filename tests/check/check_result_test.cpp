@@ -1,0 +1,83 @@
+#include "check/check_result.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace snmpcfg::check {
+namespace {
+
+CheckResult Answered() {
+    CheckResult r;
+    r.address = "10.1.2.3";
+    r.verdict = Verdict::Ok;
+    r.answer.sysName = "core-1";
+    r.answer.sysDescr = "Switch OS 4.2\r\nBuilt 2024";
+    r.answer.sysObjectID = "1.3.6.1.4.1.8072.3.2.10";
+    r.answer.sysUpTime = 100u * (2 * 86400 + 3 * 3600 + 4 * 60 + 5) + 99;
+    r.roundTripMs = 1.25;
+    return r;
+}
+
+TEST(ResultLine, AnsweredDeviceShowsNameFirstLineUptimeAndTime) {
+    EXPECT_EQ(ResultLine(Answered()), "10.1.2.3: OK, \"core-1\", \"Switch OS 4.2\", up 2 days 3:04:05, 1.2 ms");
+}
+
+TEST(ResultLine, FailureShowsTheReason) {
+    CheckResult r;
+    r.address = "10.1.2.4";
+    r.verdict = Verdict::WrongAuth;
+    r.reason = "wrong authentication password or protocol";
+    EXPECT_EQ(ResultLine(r), "10.1.2.4: FAILED, wrong authentication password or protocol");
+}
+
+TEST(ResultLine, AgentTextCannotSteerTheTerminal) {
+    CheckResult r = Answered();
+    r.answer.sysName = "evil\x1b]0;title\x07\xc2\x9b" "2J\xff";
+    r.answer.sysDescr = "caf\xc3\xa9 \xe2\x82\xac";
+    EXPECT_EQ(ResultLine(r), "10.1.2.3: OK, \"evil?]0;title???2J?\", \"caf\xc3\xa9 \xe2\x82\xac\", up 2 days 3:04:05, 1.2 ms");
+}
+
+TEST(UptimeText, DaysOnlyWhenThereAreAny) {
+    EXPECT_EQ(UptimeText(0), "0:00:00");
+    EXPECT_EQ(UptimeText(100 * 86399), "23:59:59");
+    EXPECT_EQ(UptimeText(100 * 86400), "1 day 0:00:00");
+    EXPECT_EQ(UptimeText(4294967295u), "497 days 2:27:52");
+}
+
+TEST(ResultJson, ParsesBackWithEveryField) {
+    const auto ok = nlohmann::json::parse(ResultJson(Answered()));
+    EXPECT_EQ(ok["address"], "10.1.2.3");
+    EXPECT_EQ(ok["ok"], true);
+    EXPECT_EQ(ok["verdict"], "ok");
+    EXPECT_EQ(ok["sysName"], "core-1");
+    EXPECT_EQ(ok["sysDescr"], "Switch OS 4.2");
+    EXPECT_EQ(ok["sysObjectID"], "1.3.6.1.4.1.8072.3.2.10");
+    EXPECT_EQ(ok["sysUpTime"], 18384599);
+    EXPECT_DOUBLE_EQ(ok["roundTripMs"].get<double>(), 1.25);
+
+    CheckResult failed;
+    failed.address = "bad\xff\"address";
+    failed.verdict = Verdict::Unusable;
+    failed.reason = "settings cannot be used: Version \"2\" is not 0, 1 or 3";
+    const std::string line = ResultJson(failed);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const auto parsed = nlohmann::json::parse(line);
+    EXPECT_EQ(parsed["address"], "bad\xef\xbf\xbd\"address");
+    EXPECT_EQ(parsed["ok"], false);
+    EXPECT_EQ(parsed["verdict"], "unusable-settings");
+    EXPECT_EQ(parsed["reason"], failed.reason);
+    EXPECT_FALSE(parsed.contains("sysName"));
+}
+
+TEST(VerdictName, EveryVerdictHasItsOwn) {
+    const Verdict all[] = {Verdict::Ok,          Verdict::NoAnswer,   Verdict::UnknownUser, Verdict::WrongAuth,
+                           Verdict::WrongPriv,   Verdict::UnknownEngine, Verdict::AgentError, Verdict::Unusable,
+                           Verdict::FileProblem, Verdict::Failed};
+    std::set<std::string_view> names;
+    for (Verdict v : all) names.insert(VerdictName(v));
+    EXPECT_EQ(names.size(), std::size(all));
+    EXPECT_EQ(VerdictName(Verdict::WrongPriv), "wrong-priv");
+}
+
+}  // namespace
+}  // namespace snmpcfg::check

@@ -1,0 +1,230 @@
+"""The built snmpcfg-check against real snmpd agents on 127.0.0.1: each
+version and security level that works, each way it can fail, --all, --json,
+exit statuses, the progress line, and no secret in any output."""
+
+import json
+import os
+import pty
+import select
+import socket
+import subprocess
+import tempfile
+import unittest
+
+from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
+
+PROGRAM = os.environ.get("SNMPCFG_CHECK", "")
+COMMUNITY = "rd-community-5f2a"
+MD5_DES = User("opsdes", "MD5", "auth-pass-md5des-91", "DES", "priv-pass-md5des-37")
+SHA_ONLY = User("opssha", "SHA", "auth-pass-sha-4410")
+MD5_ONLY = User("opsmd5", "MD5", "auth-pass-md5-2207")
+NO_AUTH = User("opsplain")
+# Credentials that the agent does not hold; they must not show either.
+WRONG_COMMUNITY = "wrong-community-8c1d"
+WRONG_AUTH = User("opsmd5", "MD5", "wrong-auth-pass-66b0")
+WRONG_PROTOCOL = User("opsmd5", "SHA", "auth-pass-md5-2207")
+WRONG_PRIV = User("opsdes", "MD5", "auth-pass-md5des-91", "DES", "wrong-priv-pass-0e77")
+UNKNOWN = User("nobody-here", "MD5", "unknown-pass-b2c4")
+IDEA = User("opsdes", "MD5", "auth-pass-md5des-91", "IDEA", "priv-pass-md5des-37")
+SECRETS = [COMMUNITY, WRONG_COMMUNITY] + [
+    password for user in (MD5_DES, SHA_ONLY, MD5_ONLY, WRONG_AUTH, WRONG_PRIV, UNKNOWN)
+    for password in (user.auth_password, user.priv_password) if password]
+
+NO_ANSWER_COMMUNITY = "no answer: wrong community, or the agent is unreachable"
+
+
+def check(*arguments, stderr=subprocess.PIPE):
+    return subprocess.run([PROGRAM] + list(arguments), stdout=subprocess.PIPE, stderr=stderr,
+                          text=True, timeout=60)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
+class AgainstRealAgents(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.port = free_udp_port()
+        cls.agent = Agent("udp:127.0.0.1:{}".format(cls.port), COMMUNITY,
+                          [MD5_DES, SHA_ONLY, MD5_ONLY, NO_AUTH])
+        # A UDP socket that takes requests and never answers.
+        cls.silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        cls.silent.bind(("127.0.0.1", 0))
+        cls.closed_port = free_udp_port()
+        cls.work = tempfile.TemporaryDirectory()
+        cls.folder = cls.work.name + "/"
+        silent_port = cls.silent.getsockname()[1]
+        # address (the file's name) -> (file settings, verdict, reason or None)
+        cls.cases = {
+            "v1": (dict(version="0", community=COMMUNITY), "ok", None),
+            "v2c": (dict(version="1", community=COMMUNITY), "ok", None),
+            "v3-md5-des": (dict(version="3", user=MD5_DES), "ok", None),
+            "v3-sha": (dict(version="3", user=SHA_ONLY), "ok", None),
+            "v3-md5": (dict(version="3", user=MD5_ONLY), "ok", None),
+            "v3-noauth": (dict(version="3", user=NO_AUTH), "ok", None),
+            "v3-context-engine": (dict(version="3", user=MD5_ONLY, context_engine_id="0x"), "unusable-settings",
+                                  'settings cannot be used: ContextEngineID "0x" is not hexadecimal'),
+            "v2c-wrong-community": (dict(version="1", community=WRONG_COMMUNITY), "no-answer",
+                                    NO_ANSWER_COMMUNITY),
+            "v1-wrong-community": (dict(version="0", community=WRONG_COMMUNITY), "no-answer",
+                                   NO_ANSWER_COMMUNITY),
+            "v3-unknown-user": (dict(version="3", user=UNKNOWN), "unknown-user",
+                                'unknown user name "nobody-here"'),
+            "v3-wrong-auth": (dict(version="3", user=WRONG_AUTH), "wrong-auth",
+                              "wrong authentication password or protocol"),
+            "v3-wrong-protocol": (dict(version="3", user=WRONG_PROTOCOL), "wrong-auth",
+                                  "wrong authentication password or protocol"),
+            "v3-wrong-priv": (dict(version="3", user=WRONG_PRIV), "wrong-priv", None),
+            "v3-idea": (dict(version="3", user=IDEA), "unusable-settings",
+                        "settings cannot be used: privacy protocol CBC-IDEA is offered by no current agent or "
+                        "SNMP library"),
+            "v3-not-hex": (dict(version="3", user=MD5_ONLY, context_engine_id="80001f88xyz"),
+                           "unusable-settings",
+                           'settings cannot be used: ContextEngineID "80001f88xyz" is not hexadecimal'),
+            "v3-level": (dict(version="3", user=MD5_DES, security_level="1"), "unusable-settings", None),
+            "version-2": (dict(version="2", community=COMMUNITY), "unusable-settings",
+                          'settings cannot be used: Version "2" is not 0, 1 or 3'),
+            "v2c-closed-port": (dict(version="1", community=COMMUNITY, port=cls.closed_port), "no-answer",
+                                NO_ANSWER_COMMUNITY),
+            "v2c-silent": (dict(version="1", community=COMMUNITY, port=silent_port), "no-answer",
+                           NO_ANSWER_COMMUNITY),
+            "v3-silent": (dict(version="3", user=MD5_DES, port=silent_port), "no-answer",
+                          "no answer: the agent is unreachable"),
+            "missing": (None, "file-problem", "no settings file {}missing.cfg".format(cls.folder)),
+        }
+        for address, (settings, _, _) in cls.cases.items():
+            if settings is None:
+                continue
+            settings = dict(settings)
+            port = settings.pop("port", cls.port)
+            settings_file(cls.folder + address + ".cfg", "127.0.0.1", port, **settings)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.agent.stop()
+        cls.silent.close()
+        cls.work.cleanup()
+
+    def run_check(self, *arguments):
+        result = check("--folder", self.folder, "--timeout", "0.5", "--retries", "0", *arguments)
+        for secret in SECRETS:
+            self.assertNotIn(secret, result.stdout + result.stderr)
+        return result
+
+    def test_every_case_in_one_run_in_the_order_given(self):
+        addresses = list(self.cases)
+        result = self.run_check("--json", *addresses)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr, "")  # no terminal, no progress line
+        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual([line["address"] for line in lines], addresses)
+        for line in lines:
+            settings, verdict, reason = self.cases[line["address"]]
+            with self.subTest(address=line["address"]):
+                self.assertEqual(line["verdict"], verdict, line)
+                self.assertEqual(line["ok"], verdict == "ok")
+                if reason is not None:
+                    self.assertEqual(line["reason"], reason)
+                if verdict == "ok":
+                    self.assertEqual(line["sysName"], SYS_NAME)
+                    self.assertTrue(line["sysDescr"])
+                    self.assertTrue(line["sysObjectID"].startswith("1.3.6.1.4.1."))
+                    self.assertIsInstance(line["sysUpTime"], int)
+                    self.assertGreater(line["roundTripMs"], 0)
+
+    def test_text_lines_and_all_answered(self):
+        answered = [address for address, case in self.cases.items() if case[1] == "ok"]
+        result = self.run_check(*answered)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(len(lines), len(answered))
+        for address, line in zip(answered, lines):
+            self.assertRegex(line, r'^{}: OK, "{}", "[^"]+", up \d+:\d\d:\d\d, \d+\.\d ms$'.format(
+                address, SYS_NAME))
+        failed = self.run_check("v3-unknown-user", "v3-idea")
+        self.assertEqual(failed.returncode, 1)
+        self.assertEqual(failed.stdout.splitlines(), [
+            'v3-unknown-user: FAILED, unknown user name "nobody-here"',
+            "v3-idea: " + "FAILED, " + self.cases["v3-idea"][2]])
+
+    def test_all_checks_every_file_of_the_folder(self):
+        result = self.run_check("--all", "--json", "--jobs", "3")
+        self.assertEqual(result.returncode, 1)
+        seen = [json.loads(line)["address"] for line in result.stdout.splitlines()]
+        files = sorted(name[:-4] for name in os.listdir(self.folder) if name.endswith(".cfg"))
+        self.assertEqual(seen, files)
+
+    def test_progress_line_only_on_a_terminal(self):
+        leader, follower = pty.openpty()
+        try:
+            process = subprocess.Popen(
+                [PROGRAM, "--folder", self.folder, "--timeout", "0.5", "--retries", "0", "v2c", "v2c-silent",
+                 "v3-sha"], stdout=subprocess.PIPE, stderr=follower, text=True)
+            os.close(follower)
+            follower = None
+            shown = b""
+            while True:
+                ready, _, _ = select.select([leader], [], [], 10)
+                if not ready:
+                    break
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:  # the terminal closes with the program
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            output, _ = process.communicate(timeout=30)
+        finally:
+            os.close(leader)
+            if follower is not None:
+                os.close(follower)
+        self.assertEqual(process.returncode, 1)
+        self.assertIn(b"checked 3/3, 1 failed", shown)
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)  # the line is taken away at the end
+        self.assertEqual(len(output.splitlines()), 3)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
+class CommandLine(unittest.TestCase):
+    def test_usage_errors_exit_with_2(self):
+        for arguments in ([], ["--all", "10.0.0.1"], ["--jobs", "0", "10.0.0.1"], ["--timeout", "x", "1.2.3.4"],
+                          ["--bogus", "127.0.0.1"]):
+            with self.subTest(arguments=arguments):
+                result = check(*arguments)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, "")
+                self.assertIn("Try 'snmpcfg-check --help'", result.stderr)
+
+    def test_help_and_version(self):
+        result = check("--help")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("--all", result.stdout)
+        version = check("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout, r"^snmpcfg-check \d+\.\d+\.\d+\n$")
+
+    def test_missing_folder_fails_and_says_so(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = check("--all", "--folder", folder + "/absent")
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("cannot read the folder " + folder + "/absent/", result.stderr)
+            empty = check("--all", "--folder", folder)
+            self.assertEqual(empty.returncode, 0)
+            self.assertIn("no settings files in", empty.stderr)
+
+    def test_default_folder_is_the_dialogs(self):
+        # Beside a copy of the program, ../../Conf/Quelm/ is inside the temporary tree.
+        with tempfile.TemporaryDirectory() as root:
+            program = os.path.join(root, "a", "bin", "snmpcfg-check")
+            os.makedirs(os.path.dirname(program))
+            os.makedirs(os.path.join(root, "Conf", "Quelm"))
+            with open(PROGRAM, "rb") as source, open(program, "wb") as copy:
+                copy.write(source.read())
+            os.chmod(program, 0o755)
+            result = subprocess.run([program, "10.9.9.9"], capture_output=True, text=True, timeout=30)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stdout, "10.9.9.9: FAILED, no settings file {}/a/bin/../../Conf/Quelm/"
+                                            "10.9.9.9.cfg\n".format(root))
+
+
+if __name__ == "__main__":
+    unittest.main()
