@@ -47,13 +47,16 @@ class InstalledTree(unittest.TestCase):
         cls.program = os.path.join(prefix, "bin", "snmpcfg")
         x11_session.PROGRAM = cls.program
         cls.page = os.path.join(prefix, "share", "man", "man1", "snmpcfg.1")
+        cls.checker = os.path.join(prefix, "bin", "snmpcfg-check")
+        cls.checker_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-check.1")
 
     @classmethod
     def tearDownClass(cls):
         cls.work.cleanup()
 
     def test_files_and_modes(self):
-        for path, mode in ((self.program, 0o755), (self.page, 0o644)):
+        for path, mode in ((self.program, 0o755), (self.page, 0o644), (self.checker, 0o755),
+                           (self.checker_page, 0o644)):
             with self.subTest(path=path):
                 info = os.lstat(path)
                 self.assertTrue(stat.S_ISREG(info.st_mode))
@@ -61,28 +64,44 @@ class InstalledTree(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("readelf"), "needs readelf")
     def test_program_looks_for_no_libraries_in_the_build_tree(self):
-        dynamic = run(["readelf", "--dynamic", self.program]).stdout
-        self.assertNotIn("RPATH", dynamic)
-        self.assertNotIn("RUNPATH", dynamic)
+        for program in (self.program, self.checker):
+            with self.subTest(program=program):
+                dynamic = run(["readelf", "--dynamic", program]).stdout
+                self.assertNotIn("RPATH", dynamic)
+                self.assertNotIn("RUNPATH", dynamic)
 
     def test_manual_page_renders_without_warnings(self):
-        renderers = []
-        if shutil.which("groff"):
-            renderers.append(["groff", "-man", "-Tutf8", "-ww", self.page])
-        if shutil.which("man"):
-            renderers.append(["man", "--warnings", "-l", self.page])
-        if not renderers:
+        if not (shutil.which("groff") or shutil.which("man")):
             self.skipTest("needs groff or man")
         environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-        for command in renderers:
-            with self.subTest(renderer=command[0]):
-                result = run(command, env=environment)
-                self.assertEqual(result.stderr, "")
-                text = re.sub(".\b", "", result.stdout)  # no overstruck bold
-                self.assertIn("SNMPCFG(1)", text)
-                headings = {line for line in text.splitlines() if line and not line[0].isspace()}
-                for section in SECTIONS:
-                    self.assertIn(section, headings)
+        for page, title in ((self.page, "SNMPCFG(1)"), (self.checker_page, "SNMPCFG-CHECK(1)")):
+            renderers = []
+            if shutil.which("groff"):
+                renderers.append(["groff", "-man", "-Tutf8", "-ww", page])
+            if shutil.which("man"):
+                renderers.append(["man", "--warnings", "-l", page])
+            for command in renderers:
+                with self.subTest(renderer=command[0], page=title):
+                    result = run(command, env=environment)
+                    self.assertEqual(result.stderr, "")
+                    text = re.sub(".\b", "", result.stdout)  # no overstruck bold
+                    self.assertIn(title, text)
+                    headings = {line for line in text.splitlines() if line and not line[0].isspace()}
+                    for section in SECTIONS:
+                        self.assertIn(section, headings)
+
+    def test_installed_checker_reads_the_dialogs_default_folder(self):
+        # Version 2 cannot be used, so the checker tells it from the file
+        # without sending anything.
+        folder = os.path.join(self.root, "Conf", "Quelm") + "/"
+        os.makedirs(folder, exist_ok=True)
+        settings_file = folder + "10.0.0.2.cfg"
+        with open(settings_file, "wb") as f:
+            f.write(SETTINGS.replace(b"Version=1", b"Version=2"))
+        self.addCleanup(os.remove, settings_file)
+        result = subprocess.run([self.checker, "10.0.0.2"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, '10.0.0.2: FAILED, settings cannot be used: Version "2" is not 0, 1 or 3\n')
 
     def test_installed_program_opens_the_device_file(self):
         given = os.path.join(self.root, "conf") + "/"

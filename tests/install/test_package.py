@@ -64,23 +64,26 @@ class DebianPackage(unittest.TestCase):
 
     def test_depends_reach_a_window_on_x11(self):
         depends = package_names(self.field("Depends"))
-        for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1"):
+        for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libsnmp40"):
             self.assertIn(needed, depends)
         plugin_package = owner_of(XCB_PLUGIN)
         if plugin_package is None:
             self.skipTest("the X11 platform plugin comes from no installed package")
         self.assertIn(plugin_package, depends, "nothing installs the X11 platform plugin")
 
-    def test_holds_the_program_and_its_manual_page(self):
+    def test_holds_the_programs_and_their_manual_pages(self):
         files = {}
         for line in run(["dpkg-deb", "--contents", self.deb]).splitlines():
             mode, owner, _size, _date, _time, path = line.split(None, 5)
             if not mode.startswith("d"):
                 files[path] = (mode, owner)
-        page = next((p for p in files if re.fullmatch(r"\./usr/share/man/man1/snmpcfg\.1(\.gz)?", p)), None)
-        self.assertEqual(set(files), {"./usr/bin/snmpcfg", page})
-        self.assertEqual(files["./usr/bin/snmpcfg"], ("-rwxr-xr-x", "root/root"))
-        self.assertEqual(files[page], ("-rw-r--r--", "root/root"))
+        pages = {p for p in files if re.fullmatch(r"\./usr/share/man/man1/snmpcfg(-check)?\.1(\.gz)?", p)}
+        self.assertEqual(len(pages), 2, files)
+        self.assertEqual(set(files), {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check"} | pages)
+        for program in ("./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check"):
+            self.assertEqual(files[program], ("-rwxr-xr-x", "root/root"))
+        for page in pages:
+            self.assertEqual(files[page], ("-rw-r--r--", "root/root"))
 
 
 if __name__ == "__main__":
