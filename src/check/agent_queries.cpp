@@ -11,17 +11,12 @@
 
 namespace snmpcfg::check {
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-}  // namespace
 
 struct AgentQueries::Query {
     enum class Stage { Discovering, AwaitingTurn, Asking };
     enum class Next { Wait, Ask, End };
 
-    AgentQueries* owner = nullptr;
     std::size_t ticket = 0;
     AgentPlan plan;
     Stage stage = Stage::Asking;
@@ -81,7 +76,6 @@ AgentQueries::~AgentQueries() {
 
 void AgentQueries::Start(std::size_t ticket, AgentPlan plan) {
     auto query = std::make_unique<Query>();
-    query->owner = this;
     query->ticket = ticket;
     query->plan = std::move(plan);
     Query& started = *queries_.emplace_back(std::move(query));
@@ -107,9 +101,9 @@ void AgentQueries::Wait() {
             snmp_read2(&readable);
         } else if (count == 0) {
             snmp_timeout();
-        } else if (errno != EINTR) {
+        } else if (const int failure = errno; failure != EINTR) {
             netsnmp_large_fd_set_cleanup(&readable);
-            throw std::runtime_error(std::string("waiting for answers: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("waiting for answers: ") + std::strerror(failure));
         }
         netsnmp_large_fd_set_cleanup(&readable);
     }

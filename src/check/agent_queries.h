@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "check/check_plan.h"
 #include "check/snmp_sessions.h"
