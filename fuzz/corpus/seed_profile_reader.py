@@ -20,9 +20,9 @@ def ended(text: bytes) -> bytes:
 
 def seeds(vectors: pathlib.Path):
     for case in sorted(vectors.glob("*/case.json")):
-        spec = json.loads(case.read_text())
-        file = bytes.fromhex(spec["input"] or "")
-        for index, call in enumerate(spec["calls"]):
+        vector = json.loads(case.read_text())
+        file = bytes.fromhex(vector["input"] or "")
+        for index, call in enumerate(vector["calls"]):
             third = call.get("default", call.get("value", ""))
             fields = (call["section"], call["key"], third)
             data = b"".join(ended(bytes.fromhex(f)) for f in fields) + file

@@ -17,8 +17,7 @@ namespace {
 constexpr const char* kPlainDate = "%-m/%-d/%y";
 constexpr const char* kPlainTime = "%-I:%M:%S %P";
 
-bool IsPlainLocale()
-{
+bool IsPlainLocale() {
     const char* name = std::setlocale(LC_TIME, nullptr);
     const std::string_view locale = name != nullptr ? name : "C";
     return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
@@ -28,8 +27,7 @@ bool IsPlainLocale()
 // those that hold here at that moment, for formats that show them (%j, %Z,
 // %z); the fields themselves stay as given, also in the hour that a change to
 // summer time skips.
-std::tm BrokenDown(const LocalDateTime& when)
-{
+std::tm BrokenDown(const LocalDateTime& when) {
     std::tm moment{};
     moment.tm_year = when.year - 1900;
     moment.tm_mon = when.month - 1;
@@ -51,8 +49,7 @@ std::tm BrokenDown(const LocalDateTime& when)
 // strftime's text for `format`, or for `plain` where the locale is C or
 // POSIX or gives no text. Blanks beside an empty field go (a 12-hour clock in
 // a locale without names for am and pm).
-std::string Stamp(const LocalDateTime& when, const char* format, const char* plain)
-{
+std::string Stamp(const LocalDateTime& when, const char* format, const char* plain) {
     if (IsPlainLocale() || *format == '\0') format = plain;
     const std::tm moment = BrokenDown(when);
     std::array<char, 256> text{};
@@ -63,13 +60,11 @@ std::string Stamp(const LocalDateTime& when, const char* format, const char* pla
 
 }  // namespace
 
-std::string DateText(const LocalDateTime& when)
-{
+std::string DateText(const LocalDateTime& when) {
     return Stamp(when, nl_langinfo(D_FMT), kPlainDate);
 }
 
-std::string TimeText(const LocalDateTime& when)
-{
+std::string TimeText(const LocalDateTime& when) {
     const char* time = nl_langinfo(T_FMT);
     return Stamp(when, *time != '\0' ? time : nl_langinfo(T_FMT_AMPM), kPlainTime);
 }
