@@ -22,8 +22,8 @@
 namespace snmpcfg {
 namespace {
 
-using testing::RunInChild;
-using testing::TempFolder;
+using test::RunInChild;
+using test::TempFolder;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = 1024 * 1024;
