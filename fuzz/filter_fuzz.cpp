@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialog/configuration.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ class SilentHost : public FormHost {
 public:
     void ShowMessage(const std::string&) override {}
     void CloseDialog() override {}
-};
-
-class FixedClock : public Clock {
-public:
-    LocalDateTime Now() const override { return {2003, 5, 2, 5, 15, 4, 5}; }
 };
 
 void Check(bool condition) {
@@ -106,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     DeviceSettings settings;
     StartupSwitches switches;
     SilentHost host;
-    FixedClock clock;
+    test::FixedClock clock;
     TConfigForm form(settings, switches, host, clock);
     form.FormCreate(form);
     while (data.remaining_bytes() > 0) {

@@ -32,6 +32,6 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-for loc in en_US de_DE en_GB; do
+for loc in en_US de_DE en_GB en_IN; do
   locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$" || localedef -i "$loc" -f UTF-8 "$loc.UTF-8" 2>/dev/null || true
 done

@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a plain build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer that also runs the fuzzers.
+# Builds and runs every test twice: the developer build (which also runs the
+# built program under Xvfb, installs it and packages it), then a clang build
+# with AddressSanitizer and UndefinedBehaviorSanitizer that also runs the
+# fuzzers. Both treat warnings as errors; CMakePresets.json holds their settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
-
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSNMPCFG_BENCH=ON
-cmake --build build
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
-
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DSNMPCFG_SANITIZE=ON -DSNMPCFG_FUZZ=ON -DSNMPCFG_BENCH=OFF -DBUILD_TESTING=ON
-cmake --build build-asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
+for preset in dev asan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -j "$jobs"
+done

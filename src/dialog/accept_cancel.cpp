@@ -2,23 +2,19 @@
 #include <string>
 
 #include "dialog/configuration.h"
+#include "dialog/snmp_version.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
 
 namespace {
 
-constexpr int kSnmpV3 = 2;
-
-// SNMP's own version numbers: 0 for SNMPv1, 1 for SNMPv2c, 3 for SNMPv3.
-std::string VersionText(int index) { return index == kSnmpV3 ? "3" : IntToText(index); }
-
 // Every control is read as it stands, enabled or not, and nothing is trimmed:
 // the file holds exactly what the dialog shows.
 void CopyFields(const TConfigForm& form, DeviceSettings& settings) {
     settings.AgentIP = form.ED_IP.Text();
     settings.AgentPort = form.ED_Port.Text();
-    settings.Version = VersionText(form.RG_SNMPProtoclVersion.ItemIndex());
+    settings.Version = IntToText(StoredVersion(form.RG_SNMPProtoclVersion.ItemIndex()));
     settings.SecurityName = form.CB_UserName.Text();
     settings.AuthPassword = form.ED_AuthPassword.Text();
     settings.PrivPassword = form.ED_PrivPassword.Text();

@@ -27,6 +27,8 @@ public:
     // Controls, named as in the layout.
     EditBox ED_IP;
     EditBox ED_Port;
+    // "Protocl" is kept on purpose: it is the control's name in the layout,
+    // which the widget carries as its object name and the tests find it by.
     RadioGroup RG_SNMPProtoclVersion;
     EditBox ED_RComm;
     EditBox ED_WComm;
@@ -47,8 +49,8 @@ public:
     void CB_PrivProtocolChange(Control& Sender);
     void ED_PortChange(EditBox& Sender);
     void ED_IPChange(EditBox& Sender);
-    void BitBtn1Click(Control& Sender);
-    void BT_ExitClick(Control& Sender);
+    void BitBtn1Click(Control& Sender);  // BitBtn1 is OK
+    void BT_ExitClick(Control& Sender);  // BitBtn2 is Cancel
 
 private:
     DeviceSettings& settings_;

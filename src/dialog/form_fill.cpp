@@ -2,25 +2,19 @@
 #include <string>
 
 #include "dialog/configuration.h"
+#include "dialog/snmp_version.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
 
 namespace {
 
-// Version 3 is stored for SNMPv3, the third choice; any other number is taken
-// as the index itself, which the group clamps.
-int VersionIndex(const std::string& storedVersion) {
-    const int version = TextToInt(storedVersion);
-    return version == 3 ? 2 : version;
-}
-
 // Each index conversion raises on an empty or non-integer text, which ends the
 // fill where it stands.
 void FillFromSettings(TConfigForm& form, const DeviceSettings& stored, Control& sender) {
     form.ED_IP.SetText(stored.AgentIP);
     form.ED_Port.SetText(stored.AgentPort);
-    form.RG_SNMPProtoclVersion.SetItemIndex(VersionIndex(stored.Version));
+    form.RG_SNMPProtoclVersion.SetItemIndex(VersionIndex(TextToInt(stored.Version)));
     form.RG_SNMPProtoclVersionClick(sender);
     form.CB_UserName.AddItem(stored.SecurityName);
     form.CB_UserName.SetItemIndex(0);

@@ -1,4 +1,5 @@
 #include "dialog/configuration.h"
+#include "dialog/snmp_version.h"
 
 namespace snmpcfg {
 
@@ -9,15 +10,13 @@ constexpr int kNoAuthNoPriv = 0;
 constexpr int kAuthNoPriv = 1;
 constexpr int kAuthPriv = 2;
 
-constexpr int kSnmpV3 = 2;
-
 // Index 0 is "NONE" and -1 shows nothing; both mean no protocol.
 bool Chosen(const DropDownList& list) { return list.ItemIndex() > 0; }
 
 }  // namespace
 
 void TConfigForm::RG_SNMPProtoclVersionClick(Control& Sender) {
-    const bool v3 = RG_SNMPProtoclVersion.ItemIndex() == kSnmpV3;
+    const bool v3 = RG_SNMPProtoclVersion.ItemIndex() == kSnmpV3Index;
     ED_RComm.SetEnabled(!v3);
     ED_WComm.SetEnabled(!v3);
     CB_UserName.SetEnabled(v3);

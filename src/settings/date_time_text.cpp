@@ -1,89 +1,87 @@
 #include "settings/date_time_text.h"
 
-#include <cctype>
-#include <cstdio>
+#include <langinfo.h>
+
+#include <array>
+#include <clocale>
+#include <ctime>
+#include <string_view>
+
+#include "text/byte_text.h"
 
 namespace snmpcfg {
 namespace {
 
-std::string Digits(int value, int width)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-    return buffer;
+// The forms of the C and POSIX locales, whose own formats are "%m/%d/%y" and
+// "%H:%M:%S". "-" drops the leading zero, "%P" gives "am" or "pm".
+constexpr const char* kPlainDate = "%-m/%-d/%y";
+constexpr const char* kPlainTime = "%-I:%M:%S %P";
+
+bool IsPlainLocale() {
+    const char* name = std::setlocale(LC_TIME, nullptr);
+    const std::string_view locale = name != nullptr ? name : "C";
+    return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
 }
 
-template <std::size_t N>
-const std::string& Name(const std::array<std::string, N>& names, int oneBased)
-{
-    static const std::string none;
-    return oneBased >= 1 && oneBased <= static_cast<int>(N) ? names[oneBased - 1] : none;
+// The moment as strftime takes it. The day of the year is the one that holds
+// here at that moment, for formats that show it (%j); the fields themselves
+// stay as given, also in the hour that a change to summer time skips.
+std::tm BrokenDown(const LocalDateTime& when) {
+    std::tm moment{};
+    moment.tm_year = when.year - 1900;
+    moment.tm_mon = when.month - 1;
+    moment.tm_mday = when.day;
+    moment.tm_wday = when.weekday;
+    moment.tm_hour = when.hour;
+    moment.tm_min = when.minute;
+    moment.tm_sec = when.second;
+    moment.tm_isdst = -1;
+    std::tm normalised = moment;
+    std::mktime(&normalised);
+    moment.tm_yday = normalised.tm_yday;
+    return moment;
 }
 
-// One run of a pattern letter ("d", "mmm", "yyyy", ...) filled in.
-std::string DateField(char letter, std::size_t count, const LocalDateTime& when, const DateTimeFormat& format)
-{
-    switch (letter) {
-    case 'd':
-        if (count == 1) return Digits(when.day, 1);
-        if (count == 2) return Digits(when.day, 2);
-        return Name(count == 3 ? format.shortDayNames : format.longDayNames, when.weekday + 1);
-    case 'm':
-        if (count == 1) return Digits(when.month, 1);
-        if (count == 2) return Digits(when.month, 2);
-        return Name(count == 3 ? format.shortMonthNames : format.longMonthNames, when.month);
-    default:  // 'y'
-        return count <= 2 ? Digits(when.year % 100, 2) : Digits(when.year, 4);
+// A stamp is a date or a time of day and names no time zone, though some
+// locales' formats do ("%I:%M:%S %p %Z"): the zone goes with one blank beside it.
+std::string WithoutZone(std::string format) {
+    for (std::size_t at = format.find('%'); at != std::string::npos; at = format.find('%', at)) {
+        const char conversion = at + 1 < format.size() ? format[at + 1] : '\0';
+        if (conversion != 'Z' && conversion != 'z') {
+            at += 2;
+            continue;
+        }
+        std::size_t begin = at;
+        std::size_t end = at + 2;
+        if (begin > 0 && format[begin - 1] == ' ') --begin;
+        else if (end < format.size() && format[end] == ' ') ++end;
+        format.erase(begin, end - begin);
+        at = begin;
     }
+    return format;
 }
 
-int TwelveHour(int hour)
-{
-    return hour % 12 == 0 ? 12 : hour % 12;
+// strftime's text for `format`, or for `plain` where the locale is C or
+// POSIX or gives no text. Blanks beside an empty field go (a 12-hour clock in
+// a locale without names for am and pm).
+std::string Stamp(const LocalDateTime& when, const char* format, const char* plain) {
+    if (IsPlainLocale() || *format == '\0') format = plain;
+    const std::tm moment = BrokenDown(when);
+    std::array<char, 256> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), WithoutZone(format).c_str(), &moment);
+    if (length == 0 && format != plain) return Stamp(when, plain, plain);
+    return Trim(std::string_view(text.data(), length));
 }
 
 }  // namespace
 
-std::string DateText(const LocalDateTime& when, const DateTimeFormat& format)
-{
-    const std::string& pattern = format.shortDatePattern;
-    std::string text;
-    for (std::size_t i = 0; i < pattern.size();) {
-        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
-        if (letter != 'd' && letter != 'm' && letter != 'y') {
-            text += pattern[i] == '/' ? format.dateSeparator : std::string(1, pattern[i]);
-            ++i;
-            continue;
-        }
-        std::size_t count = 1;
-        while (i + count < pattern.size() && std::tolower(static_cast<unsigned char>(pattern[i + count])) == letter) {
-            ++count;
-        }
-        text += DateField(letter, count, when, format);
-        i += count;
-    }
-    return text;
+std::string DateText(const LocalDateTime& when) {
+    return Stamp(when, nl_langinfo(D_FMT), kPlainDate);
 }
 
-std::string TimeText(const LocalDateTime& when, const DateTimeFormat& format)
-{
-    const int hour = format.twelveHourClock ? TwelveHour(when.hour) : when.hour;
-    std::string text = Digits(hour, format.hourLeadingZero ? 2 : 1) + format.timeSeparator +
-                       Digits(when.minute, 2) + format.timeSeparator + Digits(when.second, 2);
-    if (!format.twelveHourClock) return text;
-    const std::string& designator = when.hour < 12 ? format.amDesignator : format.pmDesignator;
-    if (designator.empty()) return text;
-    return format.designatorBefore ? designator + " " + text : text + " " + designator;
-}
-
-std::string DateText(const LocalDateTime& when)
-{
-    return DateText(when, CurrentDateTimeFormat());
-}
-
-std::string TimeText(const LocalDateTime& when)
-{
-    return TimeText(when, CurrentDateTimeFormat());
+std::string TimeText(const LocalDateTime& when) {
+    const char* time = nl_langinfo(T_FMT);
+    return Stamp(when, *time != '\0' ? time : nl_langinfo(T_FMT_AMPM), kPlainTime);
 }
 
 }  // namespace snmpcfg

@@ -1,20 +1,19 @@
 #pragma once
-// Date and time stamps in the user's locale (LC_TIME), with the fallbacks
-// "m/d/yy", "/", ":", 12-hour clock without a leading zero, "am"/"pm" after.
+// Date and time stamps in the user's locale (LC_TIME). The locale is read
+// again for each stamp: Linux announces no change of it.
 
 #include <string>
 
 #include "settings/clock.h"
-#include "settings/date_time_format.h"
 
 namespace snmpcfg {
 
-// The stamps in the current locale, whose items are read anew for each one.
+// The locale's date (D_FMT); "m/d/yy" without leading zeros in the C and
+// POSIX locales.
 std::string DateText(const LocalDateTime& when);
-std::string TimeText(const LocalDateTime& when);
 
-// The same texts for explicitly given items.
-std::string DateText(const LocalDateTime& when, const DateTimeFormat& format);
-std::string TimeText(const LocalDateTime& when, const DateTimeFormat& format);
+// The locale's time (T_FMT, or T_FMT_AMPM where T_FMT is empty);
+// "h:mm:ss am" or "pm" on a 12-hour clock in the C and POSIX locales.
+std::string TimeText(const LocalDateTime& when);
 
 }  // namespace snmpcfg

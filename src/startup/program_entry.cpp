@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "settings/settings_folder.h"
+#include "dialog/config_layout.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
@@ -27,7 +28,8 @@ void LoadFromSettingsFolder(ProgramPlatform& platform, StartupSwitches& switches
 
 void StartUp(ProgramPlatform& platform, const std::vector<std::string>& arguments,
              StartupSwitches& switches, DeviceSettings& settings) {
-    if (const auto window = platform.FindTopLevelWindow(std::string(kDialogTitle))) {
+    // A window with exactly the dialog's caption is an earlier start's.
+    if (const auto window = platform.FindTopLevelWindow(std::string(layout::kWindowCaption))) {
         platform.BringToFront(*window);
         return;
     }

@@ -14,9 +14,6 @@
 
 namespace snmpcfg {
 
-// Title of the dialog as designed; a window with exactly this title stops a start.
-inline constexpr std::string_view kDialogTitle = "Device SNMP Configuration";
-
 class ProgramPlatform {
 public:
     virtual ~ProgramPlatform() = default;

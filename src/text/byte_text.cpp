@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <optional>
 
 namespace snmpcfg {
@@ -27,36 +26,31 @@ std::string Quoted(std::string_view text) {
     return out + "'";
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// Digits that fill the whole text. from_chars takes no blank, prefix or "+",
+// a "-" only for a signed type, and reports a value out of range.
+template <typename Integer>
+std::optional<Integer> ParseWhole(std::string_view digits, int base) {
+    Integer value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+    if (ec != std::errc() || ptr != end || digits.empty()) return std::nullopt;
+    return value;
 }
 
+// Taken as a 32-bit pattern: "FFFFFFFF" is -1.
 std::optional<std::int32_t> ParseHex(std::string_view digits) {
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        const int d = HexDigit(c);
-        if (d < 0) return std::nullopt;
-        value = value * 16 + static_cast<std::uint64_t>(d);
-        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    const auto value = ParseWhole<std::uint32_t>(digits, 16);
+    if (!value) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
 }
 
 std::optional<std::int32_t> ParseDecimal(std::string_view text) {
-    // from_chars takes "-" but not "+", and refuses any other leading byte.
+    // from_chars takes "-" but not "+".
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
     }
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-    return value;
+    return ParseWhole<std::int32_t>(text, 10);
 }
 
 std::optional<std::int32_t> Parse(std::string_view text) {

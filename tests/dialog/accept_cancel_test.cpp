@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog/config_layout.h"
 #include "form_fixture.h"
-#include "settings/date_time_text.h"
+#include "support/temp_folder.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
@@ -22,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::FormTest;
+using test::FormTest;
 
 struct OctetCase {
     std::string address;
@@ -61,15 +59,10 @@ std::string ReadFile(const fs::path& path) {
 class Accept : public FormTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "snmpcfg-dialog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         switches.SettingsFolder = folder.string() + "/";
         switches.InitialIp = "10.0.0.1";
         form.FormCreate(form);
     }
-    void TearDown() override { fs::remove_all(folder); }
-
     bool FolderIsEmpty() const { return fs::is_empty(folder); }
 
     // Every field of the record, for comparing two records.
@@ -79,7 +72,8 @@ protected:
         return fields;
     }
 
-    fs::path folder;
+    test::TempFolder temp;
+    const fs::path& folder = temp.Path();
 };
 
 TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
@@ -96,10 +90,10 @@ TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
 
     EXPECT_THAT(host.messages, IsEmpty());
     EXPECT_EQ(host.closes, 1);
-    const LocalDateTime now = clock.Now();
+    // The fixed clock's moment in the C locale, which the test runs in.
     const std::vector<std::string> expected = {
         "10.0.0.1", "161", "3", "admin", "\"a pass\"", "p=w", "2", "1", "engine", "2", " ctx ",
-        std::string(layout::Find("ED_RComm").text), "", DateText(now), TimeText(now), "3"};
+        "public",   "",    "5/2/03", "3:04:05 pm", "3"};
     EXPECT_EQ(Fields(settings), expected);
 
     const fs::path file = folder / "10.0.0.1.cfg";
@@ -239,7 +233,7 @@ TEST_F(Accept, FailureAfterTheCopyKeepsTheCopyAndStaysOpen) {
     EXPECT_THAT(host.messages, ElementsAre("Setup Failure!"));
     EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(settings.AgentIP, "10.0.0.2");
-    EXPECT_EQ(settings.SetCommStr, std::string(layout::Find("ED_WComm").text));
+    EXPECT_EQ(settings.SetCommStr, "private");
     EXPECT_TRUE(FolderIsEmpty());
 }
 

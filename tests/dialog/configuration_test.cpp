@@ -3,21 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "dialog/config_layout.h"
 #include "form_fixture.h"
 
 namespace snmpcfg {
 namespace {
 
-using testing::FormTest;
+using test::FormTest;
 
 TEST_F(FormTest, ControlsStartFromTheLayout) {
     EXPECT_EQ(form.Caption(), "Device SNMP Configuration");
     EXPECT_EQ(form.ED_Port.Text(), "161");
-    EXPECT_EQ(form.ED_RComm.Text(), layout::Find("ED_RComm").text);
-    EXPECT_EQ(form.ED_WComm.Text(), layout::Find("ED_WComm").text);
-    EXPECT_FALSE(form.ED_RComm.Text().empty());
-    EXPECT_NE(form.ED_RComm.Text(), form.ED_WComm.Text());
+    EXPECT_EQ(form.ED_RComm.Text(), "public");
+    EXPECT_EQ(form.ED_WComm.Text(), "private");
     EXPECT_EQ(form.ED_IP.Text(), "");
     EXPECT_FALSE(form.ED_IP.Enabled());
     EXPECT_FALSE(form.CB_SecurityLevel.Enabled());

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "dialog/config_layout.h"
 #include "form_fixture.h"
 
 namespace snmpcfg {
@@ -13,10 +12,11 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::FormTest;
+using test::FormTest;
 
-const std::string kRCommDesign(layout::Find("ED_RComm").text);
-const std::string kWCommDesign(layout::Find("ED_WComm").text);
+// The communities that the form starts with.
+constexpr const char* kRCommDesign = "public";
+constexpr const char* kWCommDesign = "private";
 
 // A record as a loaded file leaves it; the command line names another address.
 class StoredFill : public FormTest {
@@ -158,7 +158,7 @@ TEST_F(StoredFill, ProtocolsEndAsTheAuthenticationRuleLeavesThem) {
         DeviceSettings stored = settings;
         stored.AuthProtocol = c.auth;
         stored.PrivProtocol = c.priv;
-        testing::RecordingHost quiet;
+        test::RecordingHost quiet;
         TConfigForm fresh(stored, switches, quiet, clock);
         fresh.FormCreate(fresh);
         EXPECT_THAT(quiet.messages, IsEmpty());

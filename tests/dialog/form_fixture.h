@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "dialog/configuration.h"
-#include "settings/clock.h"
 #include "settings/device_settings.h"
 #include "startup/startup_switches.h"
+#include "support/fixed_clock.h"
 
-namespace snmpcfg::testing {
+namespace snmpcfg::test {
 
 class RecordingHost : public FormHost {
 public:
@@ -20,12 +20,6 @@ public:
 
     std::vector<std::string> messages;
     int closes = 0;
-};
-
-class FixedClock : public Clock {
-public:
-    // 2 May 2003, a Friday, 15:04:05.
-    LocalDateTime Now() const override { return {2003, 5, 2, 5, 15, 4, 5}; }
 };
 
 class FormTest : public ::testing::Test {
@@ -37,4 +31,4 @@ protected:
     TConfigForm form{settings, switches, host, clock};
 };
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test

@@ -16,10 +16,10 @@ namespace {
 
 using namespace std::string_literals;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::StampOf;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::StampOf;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 // Control bytes other than CR and LF, DEL, every byte from 0x80 up, UTF-8,
@@ -62,7 +62,7 @@ const std::vector<std::string DeviceSettings::*> kTextFields = {
     &DeviceSettings::SetCommStr,
 };
 
-class HostileValues : public testing::FormTest {
+class HostileValues : public test::FormTest {
 protected:
     void SetUp() override { switches.SettingsFolder = folder_.Path().string() + "/"; }
 
@@ -128,7 +128,7 @@ TEST_F(HostileValues, EachValueAloneInEveryFieldRoundTrips) {
 
         DeviceSettings loaded;
         LoadDeviceSettings(loaded, path);
-        testing::RecordingHost quiet;
+        test::RecordingHost quiet;
         TConfigForm dialog(loaded, switches, quiet, clock);
         dialog.FormCreate(dialog);
         dialog.BitBtn1Click(dialog);

@@ -8,7 +8,7 @@
 namespace snmpcfg {
 namespace {
 
-using testing::FormTest;
+using test::FormTest;
 
 constexpr const char* kRange = "Number is 1 ~255";
 constexpr const char* kDigits = "Character must be 0 to 9";

@@ -5,7 +5,7 @@
 namespace snmpcfg {
 namespace {
 
-using testing::FormTest;
+using test::FormTest;
 
 // Enabled flags of the fields that the rules switch, and the two indexes they write.
 struct RuleState {

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace snmpcfg::testing {
+namespace snmpcfg::test {
 
 struct ChildEnd {
     bool exited = false;  // false: ended by a signal
@@ -70,4 +70,4 @@ inline ChildEnd RunInChild(const std::function<std::string()>& body) {
     return end;
 }
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "locale_scope.h"
+#include "support/temp_folder.h"
 
 namespace snmpcfg {
 namespace {
@@ -106,14 +107,6 @@ constexpr const char* kNothingChosenFile =
 
 class SettingsFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::path(testing::TempDir()) / "settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
     static void WriteFile(const std::string& path, const std::string& text)
@@ -127,7 +120,8 @@ protected:
         return text.str();
     }
 
-    fs::path folder_;
+    test::TempFolder temp_;
+    const fs::path& folder_ = temp_.Path();
 };
 
 TEST_F(SettingsFileTest, LoadOfMissingFileEmptiesEveryField)

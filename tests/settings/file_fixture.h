@@ -1,52 +1,20 @@
 #pragma once
-// A fresh folder per test and the few file operations that the profile file
-// tests look at: bytes, inode, modification time, mode and owner.
+// The few file operations that the profile file tests look at: bytes, inode,
+// modification time, mode and owner; and the folder each test works in.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
 
-namespace snmpcfg::testing {
+#include "support/temp_folder.h"
+
+namespace snmpcfg::test {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    explicit TempFolder(const fs::path& base = fs::temp_directory_path()) {
-        std::string pattern = (base / "profile-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", std::error_code());
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-
-    // Every name in the folder and below it, relative and sorted.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-            names.push_back(entry.path().lexically_relative(path_).string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
 
 inline std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,4 +54,4 @@ inline void PrintTo(const FileStamp& stamp, std::ostream* out) {
          << ", mode 0" << std::oct << stamp.mode << std::dec << ", owner " << stamp.owner << ":" << stamp.group;
 }
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test

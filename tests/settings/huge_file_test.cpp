@@ -1,9 +1,9 @@
-// A settings file far larger than any the program writes: 100 MiB. Sections
-// whose names only resemble the real one come first, then the real section
-// with a 1 MiB value in each key, then a second copy of it, which is never
-// searched, among more of the others. The load must take each value as the
-// first 4095 bytes trimmed, and hold no more than a few copies of the file at
-// a time.
+// A settings file far larger than any the program writes: 12 MiB, still
+// within the 16 MiB that the store reads. Sections whose names only resemble
+// the real one come first, then the real section with a quarter of a MiB in
+// each value, then a second copy of it, which is never searched, among more of
+// the others. The load must take each value as the first 4095 bytes trimmed,
+// and hold no more than a few copies of the file at a time.
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,14 @@
 namespace snmpcfg {
 namespace {
 
-using testing::RunInChild;
-using testing::TempFolder;
+using test::RunInChild;
+using test::TempFolder;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// The load reads the whole file once per key and walks it byte by byte up to
-// the key. Under the sanitizers, unoptimised, that takes about a second per
-// 15 MiB, so there the file is 8 MiB and the values a quarter of 1 MiB: still
-// far beyond the 4095 bytes that a read keeps.
+// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB
+// before it is reused, which the peak then includes.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -43,14 +41,15 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
-constexpr std::size_t kFileSize = (kSanitized ? 8 : 100) * kMiB;
-constexpr std::size_t kValueSize = kSanitized ? kMiB / 4 : kMiB;
+constexpr std::size_t kFileSize = 12 * kMiB;
+constexpr std::size_t kValueSize = kMiB / 4;
+constexpr long kQuarantineKiB = kSanitized ? 256 * 1024 : 0;
 constexpr std::size_t kReadLimit = 4095;  // what a 4096-byte read buffer holds
 
 // Bytes that a load trims off a value's ends, line breaks and NUL aside.
 const std::string kTrimmed = " \t\x01\x02\x0b\x0c\x0e\x1b\x1f";
 
-// The i-th key's 1 MiB value: `Kept(i)` bytes of its own letter, then bytes
+// The i-th key's value: `Kept(i)` bytes of its own letter, then bytes
 // that the load trims, across the 4095-byte cut, then more text that the cut
 // drops. The first value's letters fill the buffer to the last byte.
 std::size_t Kept(std::size_t i) { return kReadLimit - 37 * i; }
@@ -83,10 +82,8 @@ void Append(std::ofstream& out, const std::string& bytes, std::size_t times = 1)
     for (std::size_t i = 0; i < times; ++i) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Every key is looked up on its own, so the part before the real section is
-// read 16 times: it is kept to a few MiB for the sake of the test's time.
 void WriteHugeFile(const fs::path& path) {
-    constexpr std::size_t kDecoysBefore = kSanitized ? 1 : 4;
+    constexpr std::size_t kDecoysBefore = 2;
     std::string section = "[" + std::string(kSettingsSection) + "]\n";
     for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
         section += std::string(kSettingsKeys[i].name) + "=" + HugeValue(i) + "\n";
@@ -144,10 +141,10 @@ TEST(HugeFile, LoadsEachValueCutAndTrimmedInBoundedMemory) {
         EXPECT_EQ(value, LoadedValue(i)) << kSettingsKeys[i].name;
     }
     std::cout << "peak memory of the load: " << grownKiB / 1024 << " MiB over the process's size\n";
-    // The file is read whole for each key; one copy at a time, and a
-    // sanitizer's quarantine of freed ones, are fine. A copy per line is not.
+    // A few copies of the file at a time are fine; a copy per line (tens of
+    // thousands of them) is not.
     EXPECT_GT(grownKiB, 0);
-    EXPECT_LT(grownKiB, 1024L * 1024) << "KiB";
+    EXPECT_LT(grownKiB, 8 * static_cast<long>(kFileSize / 1024) + kQuarantineKiB) << "KiB";
 }
 
 }  // namespace

@@ -23,11 +23,11 @@
 namespace snmpcfg {
 namespace {
 
-using testing::FileStamp;
-using testing::ReadBytes;
-using testing::StampOf;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::FileStamp;
+using test::ReadBytes;
+using test::StampOf;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 const fs::path kVectors = SNMPCFG_INI_VECTORS;

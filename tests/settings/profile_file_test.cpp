@@ -18,10 +18,10 @@ namespace snmpcfg {
 namespace {
 
 using namespace std::string_literals;
-using testing::ReadBytes;
-using testing::StampOf;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::StampOf;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 const std::string kContent = "[s]\nk=v\n";

@@ -29,11 +29,11 @@
 namespace snmpcfg {
 namespace {
 
-using testing::ReadBytes;
-using testing::RunInChild;
-using testing::StampOf;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::RunInChild;
+using test::StampOf;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 const std::string kSectionLine = "[" + std::string(kSettingsSection) + "]";

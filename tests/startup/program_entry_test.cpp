@@ -9,8 +9,7 @@
 #include <new>
 #include <stdexcept>
 
-#include <unistd.h>
-
+#include "support/temp_folder.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
@@ -63,10 +62,6 @@ void WriteSettingsFile(const fs::path& path, const std::string& agentIp, const s
 class ProgramEntry : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("snmpcfg-entry-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "a" / "bin");
         fs::create_directories(root_ / "x");
         platform_.programPath = Root() + "a/bin/snmpcfg";
@@ -76,14 +71,14 @@ protected:
         WriteSettingsFile(root_ / "s" / " 10.0.0.1.cfg", " 10.0.0.1", "leading-blank");
         WriteSettingsFile(root_ / "dev10.1.1.5.cfg", "10.1.1.5", "no-separator");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string Root() const { return root_.string() + "/"; }
     int Run(const std::vector<std::string>& arguments) {
         return RunProgram(platform_, arguments, switches_, settings_);
     }
 
-    fs::path root_;
+    test::TempFolder temp_;
+    const fs::path& root_ = temp_.Path();
     RecordingPlatform platform_;
     StartupSwitches switches_;
     DeviceSettings settings_;

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"+0x10", std::nullopt}, ConversionCase{"$1G", std::nullopt},
         ConversionCase{"2147483648", std::nullopt},
         ConversionCase{"-2147483649", std::nullopt},
-        ConversionCase{"$100000000", std::nullopt},
+        ConversionCase{"$100000000", std::nullopt}, ConversionCase{"$-1", std::nullopt},
+        ConversionCase{"0x+1", std::nullopt}, ConversionCase{"$ 1", std::nullopt},
+        ConversionCase{"0x0x1", std::nullopt},
         ConversionCase{"99999999999999999999", std::nullopt}));
 
 TEST(TextToInt, ErrorNamesTheText) {

@@ -6,17 +6,20 @@
 namespace snmpcfg::testing {
 
 // Stored settings that select SNMPv3 with HMACMD5 and CBC_DES.
+// The values are std::string literals, moved in: g++ 12 at -O3 sees a false
+// overlap (-Wrestrict) in copying a short C literal into a std::string.
 inline DeviceSettings StoredV3() {
+    using namespace std::string_literals;
     DeviceSettings stored;
-    stored.AgentIP = "10.1.2.3";
-    stored.AgentPort = "161";
-    stored.Version = "3";
-    stored.SecurityName = "admin";
-    stored.AuthProtocol = "1";
-    stored.PrivProtocol = "1";
-    stored.SecurityLevel = "2";
-    stored.GetCommStr = "public";
-    stored.SetCommStr = "private";
+    stored.AgentIP = "10.1.2.3"s;
+    stored.AgentPort = "161"s;
+    stored.Version = "3"s;
+    stored.SecurityName = "admin"s;
+    stored.AuthProtocol = "1"s;
+    stored.PrivProtocol = "1"s;
+    stored.SecurityLevel = "2"s;
+    stored.GetCommStr = "public"s;
+    stored.SetCommStr = "private"s;
     return stored;
 }
 
