@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/device_settings.h"
+#include "settings/process_guard.h"
 #include "startup/desktop_platform.h"
 #include "startup/program_entry.h"
 #include "startup/startup_switches.h"
@@ -35,6 +36,7 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext& context, const 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    snmpcfg::GuardProcess();
     // The date and time stamps follow the user's locale.
     std::setlocale(LC_ALL, "");
     qtDefaultHandler = qInstallMessageHandler(EndQuietlyOnFatal);
