@@ -12,8 +12,8 @@ void WipeSecretArguments(int argc, char* argv[]) {
         const std::size_t start = SecretValueStart(argv[i]);
         if (start == std::string_view::npos) continue;
         char* secret = argv[i] + start;
-        // Not a plain memset: no store to memory that is not read again may
-        // be left out here.
+        // explicit_bzero: kept by the compiler although this program never
+        // reads the bytes again; the kernel does.
         ::explicit_bzero(secret, std::strlen(secret));
     }
 }
