@@ -19,6 +19,7 @@ packages=(
   nlohmann-json3-dev                           # snmpcfg-check: --json output
   snmpd                                        # snmpcfg-check's tests and benchmark: real agents
   snmp                                         # snmpcfg-check's benchmark: snmpget to compare with
+  procps util-linux                            # process tests: ps; prlimit and setpriv
 )
 
 missing=()

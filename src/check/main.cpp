@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "check/check_run.h"
 #include "check/device_list.h"
 #include "check/progress_line.h"
+#include "settings/process_guard.h"
 #include "settings/settings_folder.h"
 
 namespace {
@@ -21,14 +21,6 @@ using namespace snmpcfg::check;
 constexpr int kAllAnswered = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
-
-// The settings hold passwords in clear: no core dump and no other process of
-// the user may read them out of this one.
-void GuardSecrets() {
-    const rlimit none{0, 0};
-    ::setrlimit(RLIMIT_CORE, &none);
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-}
 
 // Every request in flight holds a socket.
 void AllowSockets(int jobs) {
@@ -73,7 +65,7 @@ int Check(const CheckOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    GuardSecrets();
+    GuardProcess();
     const ParsedCommand command = ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.action) {
         case ParsedCommand::Action::Help:

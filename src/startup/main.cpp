@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "settings/device_settings.h"
+#include "settings/process_guard.h"
+#include "startup/command_line_wipe.h"
 #include "startup/desktop_platform.h"
 #include "startup/program_entry.h"
 #include "startup/startup_switches.h"
@@ -35,10 +37,14 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext& context, const 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    snmpcfg::GuardProcess();
     // The date and time stamps follow the user's locale.
     std::setlocale(LC_ALL, "");
     qtDefaultHandler = qInstallMessageHandler(EndQuietlyOnFatal);
     snmpcfg::DesktopPlatform platform(argc > 0 ? argv[0] : "snmpcfg");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The dialog takes the communities from the copy above; the process list
+    // shows the arguments themselves to every user.
+    snmpcfg::WipeSecretArguments(argc, argv);
     return snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
 }

@@ -1,7 +1,6 @@
 #include "startup/startup_switches.h"
 
 #include <array>
-#include <string_view>
 
 #include "text/byte_text.h"
 
@@ -12,32 +11,48 @@ namespace {
 struct Switch {
     std::string_view text;
     std::string StartupSwitches::*field;
+    bool secret;  // a community: kept out of the process list
 };
 
 // Tested in this order; the first that occurs in an argument takes it, so
 // "/SD:/Inbox/" sets the address, not the folder.
 constexpr std::array<Switch, 4> kSwitches = {{
-    {"/I", &StartupSwitches::InitialIp},
-    {"/R", &StartupSwitches::ReadCommunity},
-    {"/W", &StartupSwitches::WriteCommunity},
-    {"/S", &StartupSwitches::SettingsFolder},
+    {"/I", &StartupSwitches::InitialIp, false},
+    {"/R", &StartupSwitches::ReadCommunity, true},
+    {"/W", &StartupSwitches::WriteCommunity, true},
+    {"/S", &StartupSwitches::SettingsFolder, false},
 }};
 
-void ApplyArgument(StartupSwitches& switches, const std::string& argument) {
+struct Match {
+    const Switch* which = nullptr;
+    std::size_t position = 0;  // 1-based, of the switch's first character
+};
+
+Match FirstSwitch(std::string_view argument) {
     for (const Switch& s : kSwitches) {
-        const std::size_t p = Position(s.text, argument);
-        if (p == 0) continue;
-        const auto n = static_cast<std::int64_t>(argument.size());
-        const auto start = static_cast<std::int64_t>(p) + 2;
-        switches.*s.field = SubString(argument, start, n - start + 1);
-        return;
+        if (const std::size_t p = Position(s.text, argument); p != 0) return {&s, p};
     }
+    return {};
+}
+
+void ApplyArgument(StartupSwitches& switches, const std::string& argument) {
+    const Match match = FirstSwitch(argument);
+    if (match.which == nullptr) return;
+    const auto n = static_cast<std::int64_t>(argument.size());
+    const auto start = static_cast<std::int64_t>(match.position) + 2;
+    switches.*match.which->field = SubString(argument, start, n - start + 1);
 }
 
 }  // namespace
 
 void ParseSwitches(StartupSwitches& switches, const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) ApplyArgument(switches, argument);
+}
+
+std::size_t SecretValueStart(std::string_view argument) {
+    const Match match = FirstSwitch(argument);
+    if (match.which == nullptr || !match.which->secret) return std::string_view::npos;
+    return match.position + 1;  // 0-based, just past the switch's two characters
 }
 
 }  // namespace snmpcfg

@@ -49,16 +49,6 @@ def settings_section(path):
 
 
 class DialogCycle(SessionTest):
-    def open_dialog(self, title, *arguments):
-        program = self.x.run_program(*arguments)
-        window = self.x.window_titled(title)
-        self.x.focus_window(window)
-        return program, window
-
-    def press_and_release(self, key):
-        self.x.keys(key)
-        self.x.xdotool("keyup", key)
-
     def pick_in_list(self, steps_down):
         self.x.keys("alt+Down", *["Down"] * steps_down, "Return")
 

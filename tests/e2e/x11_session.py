@@ -155,8 +155,10 @@ class XSession:
 
     # --- the program ---------------------------------------------------------
 
-    def run_program(self, *arguments):
-        return self.start([PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    def run_program(self, *arguments, runner=()):
+        """Starts the program; `runner` is a command that executes it in its
+        own process (prlimit, setpriv), so that the process is the program's."""
+        return self.start([*runner, PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
 def exit_code(process, timeout=WAIT_SECONDS):
@@ -188,3 +190,14 @@ class SessionTest(unittest.TestCase):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.folder = folder.name + "/"
+
+    def open_dialog(self, title, *arguments, runner=()):
+        program = self.x.run_program(*arguments, runner=runner)
+        window = self.x.window_titled(title)
+        self.x.focus_window(window)
+        return program, window
+
+    def press_and_release(self, key):
+        # Released at once, or the key's repeat reaches the window that comes next.
+        self.x.keys(key)
+        self.x.xdotool("keyup", key)
