@@ -8,6 +8,8 @@
 #include <utility>
 #include <unistd.h>
 
+#include "settings/file_error.h"
+
 namespace snmpcfg {
 
 namespace {
@@ -83,6 +85,7 @@ bool WriteAll(int fd, const std::string& bytes) {
     while (done < bytes.size()) {
         ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;  // no progress and no reason given: no room
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -104,17 +107,18 @@ bool ClaimRoom(int fd, std::size_t size) {
     return errno == EOPNOTSUPP;
 }
 
-bool RewriteInPlace(const std::string& path, const std::string& bytes, const struct stat* existing) {
+std::error_code RewriteInPlace(const std::string& path, const std::string& bytes, const struct stat* existing) {
     int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (existing ? 0 : O_CREAT | O_EXCL);
     Descriptor fd(::open(path.c_str(), flags, kNewFileMode));
-    if (!fd.Valid()) return false;
+    if (!fd.Valid()) return LastSystemError();
     bool written = (existing || ::fchmod(fd.Get(), kNewFileMode) == 0) && ClaimRoom(fd.Get(), bytes.size()) &&
                    WriteAll(fd.Get(), bytes) &&
                    ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0 &&
                    ::fsync(fd.Get()) == 0;
-    written = fd.Close() && written;
-    if (!written && !existing) ::unlink(path.c_str());
-    return written;
+    std::error_code error = written ? std::error_code() : LastSystemError();
+    if (!fd.Close() && !error) error = LastSystemError();
+    if (error && !existing) ::unlink(path.c_str());
+    return error;
 }
 
 // Owner first: a change of owner clears the set-id bits that the mode restores.
@@ -128,6 +132,15 @@ bool TakeOverAttributes(int fd, const struct stat* existing) {
 }
 
 enum class Replaced { Done, Failed, NoTempFile };
+
+struct ReplaceResult {
+    Replaced outcome;
+    std::error_code error;
+};
+
+ReplaceResult Outcome(Replaced outcome) {
+    return {outcome, outcome == Replaced::Done ? std::error_code() : LastSystemError()};
+}
 
 // The temporary file stays unnamed while it is written, where the file system
 // offers that, so a save killed midway leaves nothing behind in the folder.
@@ -150,7 +163,7 @@ bool NameUnnamed(int fd, std::string& pattern) {
     return false;
 }
 
-Replaced ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* existing) {
+ReplaceResult ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* existing) {
     std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string pattern = FolderPart(path) + "." + name + ".XXXXXX";
@@ -159,23 +172,23 @@ Replaced ReplaceByRename(const std::string& path, const std::string& bytes, cons
     const bool unnamed = raw >= 0;
     if (!unnamed) {
         raw = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (raw < 0) return Replaced::NoTempFile;
+        if (raw < 0) return Outcome(Replaced::NoTempFile);
         temp.Named(pattern);
     }
     Descriptor fd(raw);
-    if (!TakeOverAttributes(fd.Get(), existing)) return Replaced::NoTempFile;
-    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return Replaced::Failed;
+    if (!TakeOverAttributes(fd.Get(), existing)) return Outcome(Replaced::NoTempFile);
+    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return Outcome(Replaced::Failed);
     if (unnamed) {
         // A name too long for the pattern, or no /proc: no temporary file here.
-        if (!NameUnnamed(fd.Get(), pattern)) return Replaced::NoTempFile;
+        if (!NameUnnamed(fd.Get(), pattern)) return Outcome(Replaced::NoTempFile);
         temp.Named(pattern);
     }
     // The rename follows the naming at once, so that a kill finds the name
     // there only for that moment; fsync has already reported any write error.
-    if (::rename(temp.Path().c_str(), path.c_str()) != 0) return Replaced::Failed;
+    if (::rename(temp.Path().c_str(), path.c_str()) != 0) return Outcome(Replaced::Failed);
     temp.Keep();
     SyncFolder(path);
-    return Replaced::Done;
+    return Outcome(Replaced::Done);
 }
 
 std::optional<std::string> ReadLink(const std::string& path) {
@@ -196,37 +209,45 @@ std::optional<std::string> ReadLink(const std::string& path) {
 FileRead ReadWholeFile(const std::string& path) {
     // O_NONBLOCK keeps a pipe at the path from stalling the open.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid()) return {errno == ENOENT ? FileState::Missing : FileState::Unusable, {}};
-    FileRead read{FileState::Unusable, {}};
-    if (::fstat(fd.Get(), &read.content.info) != 0 || !S_ISREG(read.content.info.st_mode)) return read;
-    try {
-        std::optional<std::string> bytes = ReadAll(fd.Get(), read.content.info.st_size);
-        if (!bytes) return read;
-        read.content.bytes = std::move(*bytes);
-    } catch (const std::bad_alloc&) {
+    if (!fd.Valid()) return {errno == ENOENT ? FileState::Missing : FileState::Unusable, {}, LastSystemError()};
+    FileRead read{FileState::Unusable, {}, {}};
+    if (::fstat(fd.Get(), &read.content.info) != 0) {
+        read.error = LastSystemError();
         return read;
     }
+    if (!S_ISREG(read.content.info.st_mode)) {
+        read.error = S_ISDIR(read.content.info.st_mode) ? std::error_code(EISDIR, std::generic_category())
+                                                         : make_error_code(FileError::NotRegularFile);
+        return read;
+    }
+    std::optional<std::string> bytes = ReadAll(fd.Get(), read.content.info.st_size);
+    if (!bytes) {
+        read.error = LastSystemError();
+        return read;
+    }
+    read.content.bytes = std::move(*bytes);
     read.state = FileState::Present;
     return read;
 }
 
-std::optional<std::string> ResolveLinks(std::string path) {
+std::optional<std::string> ResolveLinks(std::string path, std::error_code& error) {
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
         std::optional<std::string> target = ReadLink(path);
-        if (!target || target->empty()) return std::nullopt;
+        if (!target || target->empty()) {
+            error = target ? std::error_code(ENOENT, std::generic_category()) : LastSystemError();
+            return std::nullopt;
+        }
         path = target->front() == '/' ? *target : FolderPart(path) + *target;
     }
+    error = std::error_code(ELOOP, std::generic_category());
     return std::nullopt;
 }
 
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes, const struct stat* existing) {
-    switch (ReplaceByRename(path, bytes, existing)) {
-        case Replaced::Done: return true;
-        case Replaced::Failed: return false;
-        case Replaced::NoTempFile: break;
-    }
+std::error_code ReplaceWholeFile(const std::string& path, const std::string& bytes, const struct stat* existing) {
+    const ReplaceResult replaced = ReplaceByRename(path, bytes, existing);
+    if (replaced.outcome != Replaced::NoTempFile) return replaced.error;
     return RewriteInPlace(path, bytes, existing);
 }
 
