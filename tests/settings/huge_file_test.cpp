@@ -18,6 +18,7 @@
 #include "child_process.h"
 #include "file_fixture.h"
 #include "settings/device_settings.h"
+#include "sanitizer_build.h"
 
 namespace snmpcfg {
 namespace {
@@ -28,23 +29,12 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// The load reads the whole file once per key and walks it byte by byte up to
-// the key. Under the sanitizers, unoptimised, that takes about a second per
-// 15 MiB, so there the file is 8 MiB and the values a quarter of 1 MiB: still
-// far beyond the 4095 bytes that a read keeps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-constexpr std::size_t kFileSize = (kSanitized ? 8 : 100) * kMiB;
-constexpr std::size_t kValueSize = kSanitized ? kMiB / 4 : kMiB;
+// The load reads the whole file once and walks it up to the section. Under
+// the sanitizers, unoptimised, that is slow, so there the file is 8 MiB and
+// the values a quarter of 1 MiB: still far beyond the 4095 bytes that a read
+// keeps.
+constexpr std::size_t kFileSize = (kSanitizedBuild ? 8 : 100) * kMiB;
+constexpr std::size_t kValueSize = kSanitizedBuild ? kMiB / 4 : kMiB;
 constexpr std::size_t kReadLimit = 4095;  // what a 4096-byte read buffer holds
 
 // Bytes that a load trims off a value's ends, line breaks and NUL aside.
@@ -86,7 +76,7 @@ void Append(std::ofstream& out, const std::string& bytes, std::size_t times = 1)
 // Every key is looked up on its own, so the part before the real section is
 // read 16 times: it is kept to a few MiB for the sake of the test's time.
 void WriteHugeFile(const fs::path& path) {
-    constexpr std::size_t kDecoysBefore = kSanitized ? 1 : 4;
+    constexpr std::size_t kDecoysBefore = kSanitizedBuild ? 1 : 4;
     std::string section = "[" + std::string(kSettingsSection) + "]\n";
     for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
         section += std::string(kSettingsKeys[i].name) + "=" + HugeValue(i) + "\n";

@@ -155,13 +155,24 @@ std::optional<std::vector<std::pair<std::string, std::string>>> OneSectionWrites
     return writes;
 }
 
+std::vector<std::string> RecordCaseFolders() {
+    std::vector<std::string> names;
+    for (const std::string& name : CaseFolders()) {
+        std::string section;
+        if (OneSectionWrites(LoadCase(kVectors / name)["calls"].toArray(), section)) names.push_back(name);
+    }
+    return names;
+}
+
+class IniVectorRecordTest : public ::testing::TestWithParam<std::string> {};
+
 // The same writes saved as one record leave the same bytes, and a record
 // that changes nothing leaves the file untouched.
-TEST_P(IniVectorTest, WritesSavedAsOneRecordGiveTheSameBytes) {
+TEST_P(IniVectorRecordTest, WritesSavedAsOneRecordGiveTheSameBytes) {
     QJsonObject vector = LoadCase(kVectors / GetParam());
     std::string section;
     const auto writes = OneSectionWrites(vector["calls"].toArray(), section);
-    if (!writes) GTEST_SKIP() << "not a case of successful writes into one section";
+    ASSERT_TRUE(writes);
     const CaseFile input(vector);
     std::vector<ini::KeyValue> record;
     for (const auto& [key, value] : *writes) record.push_back({key, value});
@@ -182,6 +193,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorTest, ::testing::ValuesIn(CaseFolders()), CaseName);
+INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorRecordTest, ::testing::ValuesIn(RecordCaseFolders()), CaseName);
 
 }  // namespace
 }  // namespace snmpcfg
