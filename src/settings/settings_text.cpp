@@ -1,27 +1,14 @@
 #include "settings/settings_text.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <new>
-#include <unistd.h>
 
 #include "settings/file_error.h"
+#include "settings/settings_path.h"
 #include "settings/whole_file.h"
 
 namespace snmpcfg {
 
 namespace {
-
-std::error_code Errno(int value) { return {value, std::generic_category()}; }
-
-// A file without any write permission bit is read-only, also for root; and
-// one that this user may not write is left alone even though its folder would
-// let a rename replace it.
-std::error_code MayWrite(const std::string& path, const struct stat& info) {
-    if ((info.st_mode & 0222) == 0) return Errno(EACCES);
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return LastSystemError();
-    return {};
-}
 
 std::error_code ReasonOf(ini::Refusal refusal) {
     switch (refusal) {
@@ -33,27 +20,33 @@ std::error_code ReasonOf(ini::Refusal refusal) {
 
 std::error_code TryWrite(const std::string& path, std::string_view section,
                          const std::vector<ini::KeyValue>& writes) {
-    std::error_code error;
-    const std::optional<std::string> target = ResolveLinks(path, error);
-    if (!target) return error;
-    FileRead file = ReadWholeFile(*target);
-    if (file.state == FileState::Unusable) return file.error;
-    const bool exists = file.state == FileState::Present;
-    if (exists) {
-        if (std::error_code denied = MayWrite(*target, file.content.info)) return denied;
+    SettingsLocation where;
+    if (std::error_code error = LocateSettingsFile(path, where)) return error;
+    OpenedFile file;
+    std::string bytes;
+    if (std::error_code error = OpenSettingsFile(where, Access::ReadWrite, file); error && file.exists) return error;
+    if (file.exists) {
+        if (std::error_code error = ReadWholeFile(file, bytes)) return error;
     }
-    if (const auto refusal = ini::RefusalOf(file.content.bytes, section, writes)) return ReasonOf(*refusal);
-    const ini::WritePlan plan = ini::PlanWrites(file.content.bytes, section, writes);
+    if (const auto refusal = ini::RefusalOf(bytes, section, writes)) return ReasonOf(*refusal);
+    const ini::WritePlan plan = ini::PlanWrites(bytes, section, writes);
     if (plan.outcome == ini::WritePlan::Outcome::Unchanged) return {};
-    return ReplaceWholeFile(*target, plan.content, exists ? &file.content.info : nullptr);
+    bytes.clear();
+    bytes.shrink_to_fit();  // one copy of the file at a time
+    return ReplaceWholeFile(where, plan.content, file.exists ? &file : nullptr);
 }
 
 }  // namespace
 
 std::optional<std::string> ReadSettingsText(const std::string& path) {
-    FileRead file = ReadWholeFile(path);
-    if (file.state != FileState::Present) return std::nullopt;
-    return std::move(file.content.bytes);
+    SettingsLocation where;
+    OpenedFile file;
+    std::string bytes;
+    if (LocateSettingsFile(path, where) || OpenSettingsFile(where, Access::Read, file) ||
+        ReadWholeFile(file, bytes)) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 void WriteSettingsKeys(const std::string& path, std::string_view section,

@@ -11,8 +11,9 @@
 
 namespace snmpcfg {
 
-// The file's bytes; nothing for a missing file or one that cannot be read.
-// Running out of memory raises std::bad_alloc.
+// The file's bytes; nothing for a missing file or one that cannot be read or
+// may not be trusted (see whole_file.h). Running out of memory raises
+// std::bad_alloc.
 std::optional<std::string> ReadSettingsText(const std::string& path);
 
 // Reads the file once, applies the writes in turn by the INI rules, and

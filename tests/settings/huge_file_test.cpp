@@ -1,13 +1,15 @@
-// A settings file far larger than any the program writes: 100 MiB. Sections
-// whose names only resemble the real one come first, then the real section
-// with a 1 MiB value in each key, then a second copy of it, which is never
-// searched, among more of the others. The load must take each value as the
-// first 4095 bytes trimmed, and hold no more than a few copies of the file at
-// a time.
+// A settings file far larger than any the program writes, but within the
+// 16 MiB that it reads: 15 MiB. Sections whose names only resemble the real
+// one come first, then the real section with a 256 KiB value in each key,
+// then a second copy of it, which is never searched, among more of the
+// others. The load must take each value as the first 4095 bytes trimmed, and
+// hold no more than a few copies of the file at a time. A file past 16 MiB
+// is neither read nor written.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -18,6 +20,8 @@
 #include "child_process.h"
 #include "file_fixture.h"
 #include "settings/device_settings.h"
+#include "settings/file_error.h"
+#include "settings/whole_file.h"
 #include "sanitizer_build.h"
 
 namespace snmpcfg {
@@ -33,14 +37,14 @@ constexpr std::size_t kMiB = 1024 * 1024;
 // the sanitizers, unoptimised, that is slow, so there the file is 8 MiB and
 // the values a quarter of 1 MiB: still far beyond the 4095 bytes that a read
 // keeps.
-constexpr std::size_t kFileSize = (kSanitizedBuild ? 8 : 100) * kMiB;
-constexpr std::size_t kValueSize = kSanitizedBuild ? kMiB / 4 : kMiB;
+constexpr std::size_t kFileSize = (kSanitizedBuild ? 8 : 15) * kMiB;
+constexpr std::size_t kValueSize = kMiB / 4;
 constexpr std::size_t kReadLimit = 4095;  // what a 4096-byte read buffer holds
 
 // Bytes that a load trims off a value's ends, line breaks and NUL aside.
 const std::string kTrimmed = " \t\x01\x02\x0b\x0c\x0e\x1b\x1f";
 
-// The i-th key's 1 MiB value: `Kept(i)` bytes of its own letter, then bytes
+// The i-th key's value: `Kept(i)` bytes of its own letter, then bytes
 // that the load trims, across the 4095-byte cut, then more text that the cut
 // drops. The first value's letters fill the buffer to the last byte.
 std::size_t Kept(std::size_t i) { return kReadLimit - 37 * i; }
@@ -73,8 +77,6 @@ void Append(std::ofstream& out, const std::string& bytes, std::size_t times = 1)
     for (std::size_t i = 0; i < times; ++i) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Every key is looked up on its own, so the part before the real section is
-// read 16 times: it is kept to a few MiB for the sake of the test's time.
 void WriteHugeFile(const fs::path& path) {
     constexpr std::size_t kDecoysBefore = kSanitizedBuild ? 1 : 4;
     std::string section = "[" + std::string(kSettingsSection) + "]\n";
@@ -134,10 +136,47 @@ TEST(HugeFile, LoadsEachValueCutAndTrimmedInBoundedMemory) {
         EXPECT_EQ(value, LoadedValue(i)) << kSettingsKeys[i].name;
     }
     std::cout << "peak memory of the load: " << grownKiB / 1024 << " MiB over the process's size\n";
-    // The file is read whole for each key; one copy at a time, and a
-    // sanitizer's quarantine of freed ones, are fine. A copy per line is not.
+    // The file is read whole once; a copy or two, and a sanitizer's
+    // quarantine of freed ones, are fine. A copy per line is not.
     EXPECT_GT(grownKiB, 0);
     EXPECT_LT(grownKiB, 1024L * 1024) << "KiB";
+}
+
+// A file of exactly the limit is read; one byte more and the load gives
+// empty fields and the save fails with the file untouched. The files are
+// sparse: the record at the start, then a hole up to the size.
+TEST(HugeFile, FilePastTheLimitIsNeitherReadNorWritten) {
+    TempFolder folder;
+    const fs::path path = folder.Path() / "10.1.2.3.cfg";
+    for (const std::size_t size : {kMaxSettingsFileSize, kMaxSettingsFileSize + 1}) {
+        SCOPED_TRACE(size);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << "[Program Information]\nAgentIP=10.1.2.3\nAgentPort=161\n";
+        }
+        fs::resize_file(path, size);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        DeviceSettings settings;
+        settings.GetCommStr = "old";
+        LoadDeviceSettings(settings, path.string());
+        const bool readable = size <= kMaxSettingsFileSize;
+        EXPECT_EQ(settings.AgentIP, readable ? "10.1.2.3" : "");
+        EXPECT_EQ(settings.GetCommStr, "");
+        if (readable) continue;
+        try {
+            SaveDeviceSettings(settings, path.string());
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const SettingsFileError& failure) {
+            EXPECT_EQ(std::string(failure.what()), path.string() + ": File too large");
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{path.filename().string()});
+    }
 }
 
 }  // namespace
