@@ -9,6 +9,7 @@
 
 #include "settings/device_settings.h"
 #include "startup/desktop_platform.h"
+#include "startup/process_guard.h"
 #include "startup/program_entry.h"
 #include "startup/startup_switches.h"
 
@@ -35,10 +36,13 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext& context, const 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    snmpcfg::GuardProcess();
     // The date and time stamps follow the user's locale.
     std::setlocale(LC_ALL, "");
     qtDefaultHandler = qInstallMessageHandler(EndQuietlyOnFatal);
     snmpcfg::DesktopPlatform platform(argc > 0 ? argv[0] : "snmpcfg");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The parser works on the copies; the process list keeps only the switches.
+    snmpcfg::WipeSecretArguments(argc, argv);
     return snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
 }

@@ -5,35 +5,17 @@ exit code 0, and nothing was created or changed."""
 import os
 import unittest
 
-from x11_session import SessionTest, exit_code, wait_until
-
-# The caption ends with the address that the settings file names, if any.
-DIALOG_TITLE = "Device SNMP Configuration : "
-MESSAGE_TITLE = "Snmpcfg"
+from dialog_session import DialogSession
+from x11_session import exit_code
 
 
-class SaveFailures(SessionTest):
-    def press(self, key):
-        self.x.keys(key)
-        self.x.xdotool("keyup", key)  # or its repeat reaches the next window
-
+class SaveFailures(DialogSession):
     def ok_is_answered_and_escape_ends(self, folder):
         program = self.x.run_program("/I10.0.0.1", "/Wwriter", "/S" + folder)
-        window = wait_until(lambda: next((w for w, t in self.x.titles().items() if t.startswith(DIALOG_TITLE)),
-                                         None), "the dialog")
-        self.x.focus_window(window)
-        self.press("Return")                                    # OK
-        message = self.x.window_titled(MESSAGE_TITLE)
-        self.assertIsNone(program.poll(), "the window closed as after a save")
-        self.x.focus_window(message)
-        self.press("Return")                                    # closes the message box
-        wait_until(lambda: MESSAGE_TITLE not in self.x.titles().values(), "the message box to close")
-        self.assertIn(window, self.x.titles())
-        self.assertIsNone(program.poll())
-        self.x.focus_window(window)
+        window = self.dialog_of(program)
+        self.ok_is_answered_with_a_message(program, window)
         self.press("Escape")
         self.assertEqual(exit_code(program), 0)
-
     def test_missing_folder_is_reported_and_nothing_is_created(self):
         self.ok_is_answered_and_escape_ends(self.folder + "missing/")
         self.assertEqual(os.listdir(self.folder), [])

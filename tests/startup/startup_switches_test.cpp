@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "startup/process_guard.h"
+
 namespace snmpcfg {
 namespace {
 
@@ -64,6 +66,44 @@ TEST(ParseSwitches, LeavesFieldsWithoutSwitchAsTheyWere) {
     EXPECT_EQ(switches.ReadCommunity, "new");
     EXPECT_EQ(switches.WriteCommunity, "c");
     EXPECT_EQ(switches.SettingsFolder, "d");
+}
+
+// The arguments' memory after the wipe: each community text is gone, byte
+// for byte, and every other argument and switch letter stays; the parse of
+// the arguments as they were gives the communities.
+TEST(WipeSecretArguments, LeavesOnlyTheSwitchLettersOfTheCommunities) {
+    struct Case {
+        std::string argument;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"/Wwrite", "/W"},
+        {"x/Rread /S", "x/R"},
+        {"/I10.0.0.1", "/I10.0.0.1"},            // the address is no secret
+        {"/I1/Wnot-a-community", "/I1/Wnot-a-community"},  // "/I" comes first and takes it all
+        {"/S/tmp/", "/S/tmp/"},
+        {"plain", "plain"},
+        {"/W", "/W"},
+    };
+    std::vector<std::string> memory = {"snmpcfg"};
+    for (const Case& c : cases) memory.push_back(c.argument);
+    std::vector<char*> argv;
+    for (std::string& argument : memory) argv.push_back(argument.data());
+    const std::vector<std::string> copies(memory.begin() + 1, memory.end());
+
+    WipeSecretArguments(static_cast<int>(argv.size()), argv.data());
+
+    StartupSwitches parsed;
+    ParseSwitches(parsed, copies);
+    EXPECT_EQ(parsed.WriteCommunity, "");  // the last "/W" is empty
+    EXPECT_EQ(parsed.ReadCommunity, "read /S");
+    EXPECT_EQ(std::string(argv[0]), "snmpcfg");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string& wiped = memory[i + 1];
+        EXPECT_EQ(std::string(wiped.c_str()), cases[i].after) << cases[i].argument;
+        EXPECT_EQ(wiped.size(), cases[i].argument.size());
+        EXPECT_EQ(wiped.find_first_not_of('\0', cases[i].after.size()), std::string::npos) << cases[i].argument;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,225 @@
+// The store against what another user may put in a shared settings folder,
+// and against a file whose access is more than its mode bits. Runs as root,
+// as the program may: the other users are uid numbers given with chown,
+// which need not exist.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "file_fixture.h"
+#include "settings/device_settings.h"
+#include "settings/file_error.h"
+#include "settings/whole_file.h"
+
+namespace snmpcfg {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+constexpr uid_t kFolderOwner = 65534;  // nobody: owns the shared folder
+constexpr uid_t kOtherUser = 4242;     // neither the user nor the folder's owner
+const std::string kOld = "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=old\n";
+
+// An access ACL in the kernel's xattr form: the owner may read and write,
+// user 4242 may read, the owning group and others nothing; the mask lets
+// reads through. The file's group bits then show the mask: r.
+std::string AccessAcl() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::vector<Entry> entries = {
+        {0x01, 6, ~0u}, {0x02, 4, kOtherUser}, {0x04, 0, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+    std::string acl(4, '\0');
+    const std::uint32_t version = 2;
+    std::memcpy(acl.data(), &version, 4);
+    for (const Entry& entry : entries) acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    return acl;
+}
+
+std::string Attribute(const fs::path& path, const char* name) {
+    char value[256];
+    const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(n));
+}
+
+// Everything about a file that a save must keep or must change.
+struct Look {
+    std::string bytes;
+    mode_t type = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    std::string acl, note;
+
+    bool operator==(const Look&) const = default;
+};
+
+Look LookAt(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    Look look{"", info.st_mode & S_IFMT, info.st_mode & 07777, info.st_uid,
+              Attribute(path, "system.posix_acl_access"), Attribute(path, "user.note")};
+    if (S_ISREG(info.st_mode)) look.bytes = ReadBytes(path);
+    return look;
+}
+
+void PrintTo(const Look& look, std::ostream* out) {
+    *out << "type " << std::oct << look.type << ", mode " << look.mode << std::dec << ", owner " << look.owner
+         << ", " << look.bytes.size() << " bytes, ACL " << look.acl.size() << " bytes, note " << look.note;
+}
+
+struct Scene {
+    fs::path shared;   // world-writable and sticky, owned by kFolderOwner
+    fs::path private_;  // the test's own folder
+    fs::path file;     // the settings file that the store is given
+    fs::path watched;  // what must stay as it was, or change, afterwards
+};
+
+struct HostileCase {
+    const char* name;
+    std::function<std::string(Scene&)> arrange;  // "" when set up, else why not
+    bool written;        // the save goes through to `watched`
+    std::string reason;  // the failure's reason, when it is not written
+};
+
+void Chown(const fs::path& path, uid_t owner) { ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path; }
+
+// A link in the shared folder owned by `owner`, to a file of root's outside it.
+std::function<std::string(Scene&)> LinkBy(uid_t owner) {
+    return [owner](Scene& scene) {
+        scene.watched = scene.private_ / "target.cfg";
+        WriteBytes(scene.watched, kOld);
+        fs::permissions(scene.watched, fs::perms(0644));
+        fs::create_symlink(scene.watched, scene.file);
+        Chown(scene.file, owner);
+        return std::string();
+    };
+}
+
+std::function<std::string(Scene&)> FileBy(uid_t owner) {
+    return [owner](Scene& scene) {
+        WriteBytes(scene.file, kOld);
+        fs::permissions(scene.file, fs::perms(0666));
+        Chown(scene.file, owner);
+        return std::string();
+    };
+}
+
+std::string Fifo(Scene& scene) { return ::mkfifo(scene.file.c_str(), 0666) == 0 ? "" : std::strerror(errno); }
+
+std::string Device(Scene& scene) {
+    // The null device, made anew: a file system mounted nodev still refuses
+    // to open it, which is not what this case is about.
+    return ::mknod(scene.file.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? "" : std::strerror(errno);
+}
+
+std::string Folder(Scene& scene) {
+    fs::create_directory(scene.file);
+    return "";
+}
+
+// Outside the shared folder: a file with an ACL and a user attribute.
+std::string WithAcl(Scene& scene) {
+    scene.file = scene.watched = scene.private_ / "10.0.0.1.cfg";
+    WriteBytes(scene.file, kOld);
+    fs::permissions(scene.file, fs::perms(0600));
+    const std::string acl = AccessAcl();
+    const std::string note = "kept";
+    if (::setxattr(scene.file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(scene.file.c_str(), "user.note", note.data(), note.size(), 0) != 0) {
+        return std::string("no ACLs or user attributes here: ") + std::strerror(errno);
+    }
+    return "";
+}
+
+std::string Oversized(Scene& scene) {
+    WriteBytes(scene.file, kOld);
+    fs::resize_file(scene.file, kMaxSettingsFileSize + 1);
+    return "";
+}
+
+std::vector<HostileCase> Cases() {
+    const auto text = [](int code) { return std::string(std::strerror(code)); };
+    return {
+        {"link by another user to a file of root's", LinkBy(kOtherUser), false, text(EACCES)},
+        {"file planted by another user", FileBy(kOtherUser), false, text(EACCES)},
+        {"link by the folder's owner", LinkBy(kFolderOwner), true, ""},
+        {"link by the user", LinkBy(0), true, ""},
+        {"file of the folder's owner", FileBy(kFolderOwner), true, ""},
+        {"pipe", Fifo, false, "Not a regular file"},
+        {"device", Device, false, "Not a regular file"},
+        {"folder", Folder, false, text(EISDIR)},
+        {"file with an ACL and a user attribute", WithAcl, true, ""},
+        {"file over 16 MiB", Oversized, false, text(EFBIG)},
+    };
+}
+
+TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
+    for (const HostileCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}};
+        fs::create_directory(scene.shared);
+        fs::create_directory(scene.private_);
+        ASSERT_EQ(::chmod(scene.shared.c_str(), 01777), 0);
+        Chown(scene.shared, kFolderOwner);
+        scene.file = scene.watched = scene.shared / "10.0.0.1.cfg";
+        const std::string skip = c.arrange(scene);
+        if (!skip.empty()) {
+            std::cout << c.name << " not run: " << skip << "\n";
+            continue;
+        }
+        const Look before = LookAt(scene.watched);
+
+        DeviceSettings loaded;
+        loaded.GetCommStr = "unset";
+        LoadDeviceSettings(loaded, scene.file.string());
+        EXPECT_EQ(loaded.GetCommStr, c.written ? "old" : "");
+
+        DeviceSettings record;
+        record.AgentIP = "10.0.0.1";
+        record.GetCommStr = "new secret";
+        std::string failure = "saved";
+        try {
+            SaveDeviceSettings(record, scene.file.string());
+        } catch (const SettingsFileError& error) {
+            failure = error.what();
+        }
+
+        Look after = LookAt(scene.watched);
+        if (c.written) {
+            EXPECT_EQ(failure, "saved");
+            EXPECT_EQ(after.bytes, "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=new secret\n" +
+                                       std::string("AgentPort=\nVersion=\nSecurityName=\nAuthPassword=\n") +
+                                       "PrivPassword=\nAuthProtocol=\nPrivProtocol=\nContextEngineID=\n" +
+                                       "SecurityLevel=\nContextName=\nSetCommStr=\nUpdateDate=\n" +
+                                       "UpdateTime=\nSecurityModel=\n");
+            after.bytes = before.bytes;
+        } else {
+            EXPECT_EQ(failure, scene.file.string() + ": " + c.reason);
+        }
+        // Mode, owner, ACL and attributes as they were; for a refused save the bytes too.
+        EXPECT_EQ(after, before);
+        if (scene.file != scene.watched) {
+            EXPECT_TRUE(fs::is_symlink(scene.file)) << "the link was replaced";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace snmpcfg
