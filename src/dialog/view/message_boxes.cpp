@@ -1,5 +1,6 @@
 #include "dialog/view/message_boxes.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,6 +50,10 @@ void ShowReasonBeneath(QMessageBox& box, const std::string& reason) {
     QFont smaller = label->font();
     smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
     label->setFont(smaller);
+    // The box would otherwise wrap a file name after every few words; up to
+    // about sixty characters it stays on one line.
+    const QFontMetrics metrics(smaller);
+    label->setMinimumWidth(qMin(metrics.horizontalAdvance(label->text()) + 1, 60 * metrics.averageCharWidth()));
 }
 
 }  // namespace
