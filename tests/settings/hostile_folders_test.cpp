@@ -221,5 +221,21 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
     }
 }
 
+// A save replaces the file under the name it was given; another hard link
+// of the old file keeps the old record, as a copy would.
+TEST(HardLinks, OtherNamesKeepTheOldRecord) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "10.0.0.1.cfg";
+    const fs::path other = folder.Path() / "copy.cfg";
+    WriteBytes(file, kOld);
+    fs::create_hard_link(file, other);
+    DeviceSettings record;
+    record.GetCommStr = "new";
+    SaveDeviceSettings(record, file.string());
+    EXPECT_EQ(ReadBytes(other), kOld);
+    EXPECT_NE(ReadBytes(file).find("\nGetCommStr=new\n"), std::string::npos);
+    EXPECT_EQ(fs::hard_link_count(file), 1u);
+}
+
 }  // namespace
 }  // namespace snmpcfg
