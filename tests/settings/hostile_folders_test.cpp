@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -219,6 +225,40 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
             EXPECT_TRUE(fs::is_symlink(scene.file)) << "the link was replaced";
         }
     }
+}
+
+// A pipe at the file's name is looked at, never opened: a writer waiting for
+// a reader of it is still waiting after a load and a save.
+TEST(HostileFolders, PipeIsNeverOpened) {
+    TempFolder folder;
+    const fs::path pipe = folder.Path() / "10.0.0.1.cfg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> opened{false};
+    std::atomic<pid_t> writerId{0};
+    std::thread writer([&] {
+        writerId = static_cast<pid_t>(::syscall(SYS_gettid));
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+        opened = true;
+        if (fd >= 0) ::close(fd);
+    });
+    // Until the writer waits in its open, a reader would find no one to let go.
+    const auto inOpen = [&] {
+        std::ifstream call("/proc/self/task/" + std::to_string(writerId.load()) + "/syscall");
+        long number = -1;
+        return writerId.load() != 0 && (call >> number) && number == SYS_openat;
+    };
+    for (int i = 0; i < 1000 && !inOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(inOpen()) << "the writer never got to wait";
+    DeviceSettings settings;
+    LoadDeviceSettings(settings, pipe.string());
+    EXPECT_THROW(SaveDeviceSettings(settings, pipe.string()), SettingsFileError);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(opened) << "the store opened the pipe";
+    // Lets the writer go.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    EXPECT_TRUE(opened);
 }
 
 // A save replaces the file under the name it was given; another hard link
