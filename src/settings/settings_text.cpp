@@ -24,7 +24,9 @@ std::error_code TryWrite(const std::string& path, std::string_view section,
     if (std::error_code error = LocateSettingsFile(path, where)) return error;
     OpenedFile file;
     std::string bytes;
-    if (std::error_code error = OpenSettingsFile(where, Access::ReadWrite, file); error && file.exists) return error;
+    // Only a name with nothing at it makes a new file.
+    const std::error_code opened = OpenSettingsFile(where, Access::ReadWrite, file);
+    if (opened && (file.exists || opened != std::errc::no_such_file_or_directory)) return opened;
     if (file.exists) {
         if (std::error_code error = ReadWholeFile(file, bytes)) return error;
     }
