@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "child_process.h"
 #include "file_fixture.h"
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
@@ -225,6 +226,44 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
             EXPECT_TRUE(fs::is_symlink(scene.file)) << "the link was replaced";
         }
     }
+}
+
+// An attribute that the user may not set on the replacement fails the save,
+// which leaves the file as it was rather than drop the attribute: here a
+// file capability, which only a privileged process may set, on the user's
+// own file. The user is nobody, in a child.
+TEST(HostileFolders, AttributeThatCannotBeCarriedOverFailsTheSave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set a file capability";
+    TempFolder folder;
+    const fs::path mine = folder.Path() / "mine";
+    fs::create_directory(mine);
+    Chown(mine, kFolderOwner);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const fs::path file = mine / "10.0.0.1.cfg";
+    WriteBytes(file, kOld);
+    Chown(file, kFolderOwner);
+    // Version 2 of the capability attribute: CAP_NET_RAW permitted.
+    const std::uint32_t capability[5] = {0x02000000, 1u << 13, 0, 0, 0};
+    ASSERT_EQ(::setxattr(file.c_str(), "security.capability", capability, sizeof capability, 0), 0)
+        << std::strerror(errno);
+    const Look before = LookAt(file);
+    const std::string held = Attribute(file, "security.capability");
+
+    const testing::ChildEnd end = testing::RunInChild([&] {
+        if (::setegid(kFolderOwner) != 0 || ::seteuid(kFolderOwner) != 0) return std::string("cannot act as nobody");
+        DeviceSettings record;
+        record.GetCommStr = "new secret";
+        try {
+            SaveDeviceSettings(record, file.string());
+            return std::string("saved");
+        } catch (const SettingsFileError& error) {
+            return std::string(error.what());
+        }
+    });
+    EXPECT_EQ(end.answer, file.string() + ": " + std::strerror(EPERM));
+    EXPECT_EQ(LookAt(file), before);
+    EXPECT_EQ(Attribute(file, "security.capability"), held);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"mine", "mine/10.0.0.1.cfg"}));
 }
 
 // A pipe at the file's name is looked at, never opened: a writer waiting for
