@@ -1,10 +1,13 @@
 // Load and save of a device's settings on a large settings file (about 1 MiB,
 // the device's section among 10,000 keys of other sections), beside one plain
-// read of the same file for scale.
+// read and one plain atomic replace of the same file for scale.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,7 +101,31 @@ void BM_LoadDeviceSettings(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDeviceSettings)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Alternates between two records so that every write changes its key.
+// Writes the file's bytes to a temporary file beside it, flushes it to disk
+// and renames it over the file: the least that a save that cannot tear the
+// file must do.
+void BM_PlainAtomicReplace(benchmark::State& state)
+{
+    const LargeSettingsFile file;
+    std::ifstream in(file.Path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    const std::string temporary = file.Path() + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(temporary.c_str(), file.Path().c_str()) != 0) {
+            state.SkipWithError("the plain replace failed");
+            break;
+        }
+    }
+    SetFileSize(state, file.Path());
+}
+// Real time, since each replace waits for the disk.
+BENCHMARK(BM_PlainAtomicReplace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Alternates between two records so that every save changes the file.
 void BM_SaveDeviceSettings(benchmark::State& state)
 {
     const LargeSettingsFile file;
@@ -111,11 +138,9 @@ void BM_SaveDeviceSettings(benchmark::State& state)
     DeviceSettings loaded;
     LoadDeviceSettings(loaded, file.Path());
     if (loaded.AgentIP != records[turn ^ 1].AgentIP) state.SkipWithError("the save did not reach the file");
-    state.counters["time_per_key"] = benchmark::Counter(
-        static_cast<double>(kSettingsKeys.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     SetFileSize(state, file.Path());
 }
-// Real time, since each write waits for the disk.
+// Real time, since each save waits for the disk.
 BENCHMARK(BM_SaveDeviceSettings)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

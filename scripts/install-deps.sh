@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   clang libclang-rt-14-dev                     # sanitizer and fuzzing build
   xvfb xauth xdotool openbox x11-utils         # tests on a real X server
+  dbus-daemon at-spi2-core python3-pyatspi     # what a screen reader gets, over AT-SPI
   locales                                      # locale-dependent stamps
   fonts-dejavu-extra                           # the dialog's condensed sans font
   time                                         # peak memory in bench/startup_bench.sh

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <tuple>
 
-#include "settings/whole_file.h"
+#include "settings/device_settings.h"
 
 namespace snmpcfg::check {
 
@@ -47,15 +47,12 @@ std::vector<std::string> AddressesInFolder(const std::string& folder) {
 std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder, const std::string& address) {
     if (!AddressNamesSettingsFile(address)) return FileProblem{"the address holds \"/\" and names no settings file"};
     const std::string path = SettingsFilePath(folder, address);
-    // The store reads a missing or unreadable file as empty keys; here that
+    // The dialog reads a missing or unreadable file as empty keys; here that
     // is told as what it is.
-    switch (ReadWholeFile(path).state) {
-        case FileState::Missing: return FileProblem{"no settings file " + path};
-        case FileState::Unusable: return FileProblem{"cannot read the settings file " + path};
-        case FileState::Present: break;
-    }
     DeviceSettings settings;
-    LoadDeviceSettings(settings, path);
+    const std::error_code error = ReadDeviceSettings(settings, path);
+    if (error == std::errc::no_such_file_or_directory) return FileProblem{"no settings file " + path};
+    if (error) return FileProblem{"cannot read the settings file " + path + ": " + error.message()};
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "dialog/configuration.h"
 #include "dialog/snmp_version.h"
@@ -27,6 +29,15 @@ void CopyFields(const TConfigForm& form, DeviceSettings& settings) {
     settings.SetCommStr = form.ED_WComm.Text();
 }
 
+// The line beneath "Setup Failure!": a failed save names its file and the
+// system's reason; running out of memory says so in the system's words.
+std::string FailureReason(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+        return std::make_error_code(std::errc::not_enough_memory).message();
+    }
+    return failure.what();
+}
+
 }  // namespace
 
 bool FirstOctetValid(const std::string& address) {
@@ -41,8 +52,9 @@ bool FirstOctetValid(const std::string& address) {
 
 void TConfigForm::BitBtn1Click(Control& /*Sender*/) {
     try {
-        // An address with a "/" would name a file outside the settings folder.
-        if (!FirstOctetValid(ED_IP.Text()) || !AddressNamesSettingsFile(ED_IP.Text())) {
+        // An address with a "/" would name a file outside the settings
+        // folder; it gets the warning before its first group is converted.
+        if (!AddressNamesSettingsFile(ED_IP.Text()) || !FirstOctetValid(ED_IP.Text())) {
             host_.ShowMessage("Warning : IP Address is invalid!");
             return;
         }
@@ -50,9 +62,11 @@ void TConfigForm::BitBtn1Click(Control& /*Sender*/) {
         StampDeviceSettings(settings_, clock_);
         SaveDeviceSettings(settings_, SettingsFilePath(switches_.SettingsFolder, settings_.AgentIP));
         host_.CloseDialog();
-    } catch (const std::exception&) {
-        // Nothing is undone: fields already copied and keys already written stay.
-        host_.ShowMessage("Setup Failure!");
+    } catch (const std::exception& failure) {
+        // The copied fields stay; the file stays as it was, since a save
+        // writes the whole record or nothing. The window stays open, so the
+        // user can mend the cause and press OK again, or cancel.
+        host_.ShowMessage("Setup Failure!", FailureReason(failure));
     }
 }
 

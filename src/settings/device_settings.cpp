@@ -1,7 +1,10 @@
 #include "settings/device_settings.h"
 
+#include <vector>
+
 #include "settings/date_time_text.h"
-#include "settings/profile_file.h"
+#include "settings/ini_text.h"
+#include "settings/settings_text.h"
 
 namespace snmpcfg {
 
@@ -37,13 +40,23 @@ bool AddressNamesSettingsFile(std::string_view address)
     return address.find('/') == std::string_view::npos;
 }
 
+std::error_code ReadDeviceSettings(DeviceSettings& settings, const std::string& path)
+{
+    // One snapshot of the file gives all sixteen keys, so a record that
+    // another program writes meanwhile is read whole, and the file is
+    // searched for the section once. A file that gives nothing reads as empty.
+    std::string bytes;
+    const std::error_code error = ReadSettingsText(path, bytes);
+    const ini::SectionSpan section = ini::FindSection(bytes, kSettingsSection);
+    for (const SettingsKey& key : kSettingsKeys) {
+        settings.*key.field = ini::ReadFromSection(bytes, section, key.name, "");
+    }
+    return error;
+}
+
 void LoadDeviceSettings(DeviceSettings& settings, const std::string& path)
 {
-    const ProfileFile file(path);
-    const std::string section(kSettingsSection);
-    for (const SettingsKey& key : kSettingsKeys) {
-        settings.*key.field = file.ReadString(section, std::string(key.name), "");
-    }
+    static_cast<void>(ReadDeviceSettings(settings, path));
 }
 
 void StampDeviceSettings(DeviceSettings& settings, const Clock& clock)
@@ -58,12 +71,10 @@ void StampDeviceSettings(DeviceSettings& settings, const Clock& clock)
 
 void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path)
 {
-    const ProfileFile file(path);
-    const std::string section(kSettingsSection);
-    for (const SettingsKey& key : kSettingsKeys) {
-        // A file that cannot be written is not reported; every key is tried.
-        static_cast<void>(file.WriteString(section, std::string(key.name), settings.*key.field));
-    }
+    std::vector<ini::KeyValue> writes;
+    writes.reserve(kSettingsKeys.size());
+    for (const SettingsKey& key : kSettingsKeys) writes.push_back({key.name, settings.*key.field});
+    WriteSettingsKeys(path, kSettingsSection, writes);
 }
 
 }  // namespace snmpcfg

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "settings/clock.h"
 
@@ -45,13 +46,21 @@ std::string SettingsFilePath(std::string_view folder, std::string_view address);
 // folder (it holds a "/"), so that no address steers a load or save elsewhere.
 bool AddressNamesSettingsFile(std::string_view address);
 
-// Replaces all sixteen fields; a missing file or key gives "".
+// Replaces all sixteen fields from one read of the file; a missing or
+// unreadable file or a missing key gives "". Running out of memory raises
+// std::bad_alloc.
 void LoadDeviceSettings(DeviceSettings& settings, const std::string& path);
+
+// LoadDeviceSettings that also says why the file gave nothing:
+// no_such_file_or_directory for a missing file, else why it cannot be read.
+std::error_code ReadDeviceSettings(DeviceSettings& settings, const std::string& path);
 
 // SecurityModel "3", then the date, then the time, each from its own reading.
 void StampDeviceSettings(DeviceSettings& settings, const Clock& clock = SystemClock());
 
-// Writes all sixteen keys in order; the results are not looked at.
+// Writes all sixteen keys in order as one record: the file afterwards holds
+// the whole new record, or, when it cannot be written, stays as it was and
+// SettingsFileError (settings/file_error.h) names the file and the reason.
 void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path);
 
 }  // namespace snmpcfg

@@ -1,6 +1,7 @@
 #include "settings/ini_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/byte_text.h"
 
@@ -56,6 +57,89 @@ std::string KeyLine(std::string_view key, std::string_view value, std::string_vi
     return out;
 }
 
+// Steps through the lines of a text. It remembers where the next LF and the
+// next CR stand, so that each byte is searched once however the lines end,
+// with memchr doing the searching.
+class LineCursor {
+public:
+    LineCursor(std::string_view text, std::size_t from) : text_(text), at_(from) {}
+
+    bool Done() const { return at_ >= text_.size(); }
+
+    Line Next() {
+        const std::size_t lf = NextOf('\n', lf_);
+        const std::size_t cr = NextOf('\r', cr_);
+        const std::size_t end = std::min(lf, cr);
+        std::size_t next = end;
+        if (end < text_.size()) next += end == cr && lf == cr + 1 && lf < text_.size() ? 2 : 1;
+        const Line line{at_, end, next};
+        at_ = next;
+        return line;
+    }
+
+private:
+    static constexpr std::size_t kUnknown = std::string_view::npos;
+
+    // Where the next `c` at or after the cursor stands, or the text's size.
+    std::size_t NextOf(char c, std::size_t& known) const {
+        if (known != kUnknown && known >= at_) return known;
+        const void* hit = at_ < text_.size() ? std::memchr(text_.data() + at_, c, text_.size() - at_) : nullptr;
+        known = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+        return known;
+    }
+
+    std::string_view text_;
+    std::size_t at_;
+    std::size_t lf_ = kUnknown;
+    std::size_t cr_ = kUnknown;
+};
+
+// Only a line whose first non-blank byte is "[" can be a section line; the
+// others need no closer look while a section is sought.
+bool IsSectionLine(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && line[first] == '[' &&
+           ParseLine(line).kind == LineMeaning::Kind::Section;
+}
+
+bool HoldsLineBreakOrNulAnywhere(std::string_view section, const std::vector<KeyValue>& writes) {
+    return HoldsLineBreakOrNul(section) ||
+           std::any_of(writes.begin(), writes.end(), [](const KeyValue& write) {
+               return HoldsLineBreakOrNul(write.key) || HoldsLineBreakOrNul(write.value);
+           });
+}
+
+// The text with the section appended, holding its first key: what a write
+// into a text without the section gives.
+std::string WithNewSection(std::string_view text, std::string_view section, const KeyValue& write,
+                           std::string_view lineEnd) {
+    std::string added;
+    if (EndsOpen(text)) added.append(lineEnd);
+    added.append("[").append(section).append("]").append(lineEnd);
+    added.append(KeyLine(write.key, write.value, lineEnd));
+    return Spliced(text, text.size(), text.size(), added);
+}
+
+// Writes one key into the lines of a section, held on their own. `headerOpen`
+// tells that the section line ends the text without a line end; the first
+// key added gives it one, and is then the line that new keys follow. True
+// when the lines changed.
+bool WriteIntoSection(std::string& body, bool headerOpen, const KeyValue& write, std::string_view lineEnd) {
+    const Lookup found = FindKey(body, SectionSpan{true, 0, body.size(), headerOpen}, TrimBlanks(write.key));
+    if (found.keyLine) {
+        if (found.value == write.value) return false;
+        body.replace(found.valueBegin, found.keyLine->end - found.valueBegin, write.value);
+        return true;
+    }
+    // Past the end of the lines stands the next section line or the end of
+    // the text, never an LF, so the lines alone tell the line end to use.
+    std::string added;
+    if (found.insertAfterOpenLine) added.append(lineEnd);
+    added.append(KeyLine(write.key, write.value, LineEndBefore(body, found.insertAt, lineEnd)));
+    body.insert(found.insertAt, added);
+    return true;
+}
+
 }  // namespace
 
 std::size_t Utf8MarkLength(std::string_view text) {
@@ -67,16 +151,7 @@ bool StartsWithUtf16Mark(std::string_view text) {
     return mark == "\xFF\xFE" || mark == "\xFE\xFF";
 }
 
-Line LineAt(std::string_view text, std::size_t from) {
-    std::size_t end = from;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    std::size_t next = end;
-    if (next < text.size()) {
-        bool crLf = text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n';
-        next += crLf ? 2 : 1;
-    }
-    return {from, end, next};
-}
+Line LineAt(std::string_view text, std::size_t from) { return LineCursor(text, from).Next(); }
 
 std::string_view UpToNul(std::string_view text) {
     return text.substr(0, text.find('\0'));
@@ -116,25 +191,42 @@ LineMeaning ParseLine(std::string_view line) {
     return meaning;
 }
 
-Lookup Find(std::string_view text, std::string_view section, std::string_view key) {
-    Lookup found;
-    std::size_t start = Utf8MarkLength(text);
+SectionSpan FindSection(std::string_view text, std::string_view section) {
+    SectionSpan span;
     // The lines before the first section line form the section "".
-    bool inSection = section.empty();
-    found.sectionFound = inSection;
-    found.insertAt = start;
-    for (std::size_t at = start; at < text.size();) {
-        Line line = LineAt(text, at);
-        at = line.next;
-        std::string_view bytes = LineText(text, line);
-        LineMeaning meaning = ParseLine(bytes);
-        if (meaning.kind == LineMeaning::Kind::Section) {
-            if (inSection) break;  // a second copy of a section is never searched
-            if (!SameName(meaning.name, section)) continue;
-            inSection = found.sectionFound = true;
-        } else if (!inSection) {
-            continue;
-        } else if (meaning.kind == LineMeaning::Kind::Key && SameName(meaning.name, key)) {
+    span.found = section.empty();
+    span.bodyBegin = Utf8MarkLength(text);
+    for (LineCursor lines(text, span.bodyBegin); !lines.Done();) {
+        const Line line = lines.Next();
+        const std::string_view bytes = LineText(text, line);
+        if (!IsSectionLine(bytes)) continue;
+        if (span.found) {
+            span.bodyEnd = line.begin;  // a second copy of a section is never searched
+            return span;
+        }
+        if (SameName(ParseLine(bytes).name, section)) {
+            span.found = true;
+            span.bodyBegin = line.next;
+            span.headerOpen = line.end == line.next;
+        }
+    }
+    span.bodyEnd = text.size();
+    return span;
+}
+
+Lookup FindKey(std::string_view text, const SectionSpan& span, std::string_view key) {
+    Lookup found;
+    found.sectionFound = span.found;
+    if (!span.found) return found;
+    // A new key goes after the section's last non-blank line, so that blank
+    // lines before the next section stay where they are.
+    found.insertAt = span.bodyBegin;
+    found.insertAfterOpenLine = span.headerOpen;
+    for (LineCursor lines(text.substr(0, span.bodyEnd), span.bodyBegin); !lines.Done();) {
+        const Line line = lines.Next();
+        const std::string_view bytes = LineText(text, line);
+        const LineMeaning meaning = ParseLine(bytes);
+        if (meaning.kind == LineMeaning::Kind::Key && SameName(meaning.name, key)) {
             found.keyLine = line;
             found.valueBegin = line.begin + meaning.valueBegin;
             found.value = meaning.value;
@@ -148,42 +240,63 @@ Lookup Find(std::string_view text, std::string_view section, std::string_view ke
     return found;
 }
 
+Lookup Find(std::string_view text, std::string_view section, std::string_view key) {
+    return FindKey(text, FindSection(text, section), key);
+}
+
 std::string ReadResult(std::optional<std::string_view> found, const std::string& defaultValue) {
     std::string_view buffer = found ? UpToNul(*found) : UpToNul(defaultValue);
     if (buffer.empty()) return defaultValue;
     return Trim(buffer.substr(0, kReadBufferSize - 1));
 }
 
-std::string ReadValue(std::string_view text, std::string_view section, std::string_view key,
-                      const std::string& defaultValue) {
-    Lookup found = Find(text, TrimBlanks(UpToNul(section)), TrimBlanks(UpToNul(key)));
+std::string ReadFromSection(std::string_view text, const SectionSpan& span, std::string_view key,
+                            const std::string& defaultValue) {
+    const Lookup found = FindKey(text, span, key);
     if (!found.keyLine) return ReadResult(std::nullopt, defaultValue);
     return ReadResult(found.value, defaultValue);
 }
 
+std::string ReadValue(std::string_view text, std::string_view section, std::string_view key,
+                      const std::string& defaultValue) {
+    return ReadFromSection(text, FindSection(text, TrimBlanks(UpToNul(section))), TrimBlanks(UpToNul(key)),
+                           defaultValue);
+}
+
+std::optional<Refusal> RefusalOf(std::string_view text, std::string_view section,
+                                 const std::vector<KeyValue>& writes) {
+    if (HoldsLineBreakOrNulAnywhere(section, writes)) return Refusal::LineBreakOrNul;
+    if (StartsWithUtf16Mark(text)) return Refusal::Utf16Text;
+    return std::nullopt;
+}
+
 WritePlan PlanWrite(std::string_view text, std::string_view section, std::string_view key,
                     std::string_view value) {
+    return PlanWrites(text, section, {KeyValue{key, value}});
+}
+
+WritePlan PlanWrites(std::string_view text, std::string_view section, const std::vector<KeyValue>& writes) {
     using Outcome = WritePlan::Outcome;
-    if (HoldsLineBreakOrNul(section) || HoldsLineBreakOrNul(key) || HoldsLineBreakOrNul(value) ||
-        StartsWithUtf16Mark(text)) {
-        return {Outcome::Refused, {}};
+    if (RefusalOf(text, section, writes)) return {Outcome::Refused, {}};
+    const std::string_view name = TrimBlanks(section);
+    const std::string_view lineEnd = LineEndOfFile(text);
+    auto next = writes.begin();
+    SectionSpan span = FindSection(text, name);
+    std::string created;
+    if (!span.found) {
+        if (next == writes.end()) return {Outcome::Unchanged, {}};
+        // The first write appends the section; the others go into it.
+        created = WithNewSection(text, section, *next++, lineEnd);
+        text = created;
+        span = FindSection(text, name);
     }
-    Lookup found = Find(text, TrimBlanks(section), TrimBlanks(key));
-    if (found.keyLine) {
-        if (found.value == value) return {Outcome::Unchanged, {}};
-        return {Outcome::Changed, Spliced(text, found.valueBegin, found.keyLine->end, value)};
-    }
-    std::string_view lineEnd = LineEndOfFile(text);
-    std::string added;
-    if (found.sectionFound) {
-        if (found.insertAfterOpenLine) added.append(lineEnd);
-        added.append(KeyLine(key, value, LineEndBefore(text, found.insertAt, lineEnd)));
-        return {Outcome::Changed, Spliced(text, found.insertAt, found.insertAt, added)};
-    }
-    if (EndsOpen(text)) added.append(lineEnd);
-    added.append("[").append(section).append("]").append(lineEnd);
-    added.append(KeyLine(key, value, lineEnd));
-    return {Outcome::Changed, Spliced(text, text.size(), text.size(), added)};
+    // The section's lines are edited on a copy of their own, so that each
+    // write costs the section's size, not the file's.
+    std::string body(text.substr(span.bodyBegin, span.bodyEnd - span.bodyBegin));
+    bool changed = !created.empty();
+    for (; next != writes.end(); ++next) changed = WriteIntoSection(body, span.headerOpen, *next, lineEnd) || changed;
+    if (!changed) return {Outcome::Unchanged, {}};
+    return {Outcome::Changed, Spliced(text, span.bodyBegin, span.bodyEnd, body)};
 }
 
 }  // namespace snmpcfg::ini

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snmpcfg::ini {
 
@@ -58,7 +59,17 @@ struct LineMeaning {
 };
 LineMeaning ParseLine(std::string_view line);
 
-// Where a key of a section stands in a text, or where it would go.
+// Where a section's lines stand: from just after its section line (for the
+// section "", from the start of the text) up to the next section line or the
+// end of the text. Only the first section of a name counts.
+struct SectionSpan {
+    bool found = false;
+    std::size_t bodyBegin = 0;
+    std::size_t bodyEnd = 0;
+    bool headerOpen = false;  // the section line ends the text without a line end
+};
+
+// Where a key of a section stands, or where it would go.
 struct Lookup {
     bool sectionFound = false;
     std::optional<Line> keyLine;
@@ -68,9 +79,15 @@ struct Lookup {
     bool insertAfterOpenLine = false; // the line before insertAt has no line end
 };
 
-// The first section named `section` and the first key named `key` in it.
-// Lines before the first section line form the section "", which therefore
-// always exists. The names asked for are taken as they are: trim them first.
+// The first section named `section`. Lines before the first section line form
+// the section "", which therefore always exists. The name asked for is taken
+// as it is: trim it first.
+SectionSpan FindSection(std::string_view text, std::string_view section);
+
+// The first key named `key` among the section's lines.
+Lookup FindKey(std::string_view text, const SectionSpan& span, std::string_view key);
+
+// FindSection and FindKey in one.
 Lookup Find(std::string_view text, std::string_view section, std::string_view key);
 
 // What the reader returns given what the file supplied (nothing for a missing
@@ -78,12 +95,22 @@ Lookup Find(std::string_view text, std::string_view section, std::string_view ke
 // trimmed of bytes <= 32; an empty buffer gives the default exactly as passed.
 std::string ReadResult(std::optional<std::string_view> found, const std::string& defaultValue);
 
+// ReadResult for a key of a section that FindSection gave.
+std::string ReadFromSection(std::string_view text, const SectionSpan& span, std::string_view key,
+                            const std::string& defaultValue);
+
 // ReadResult for a key of `text`. Section, key and default count only up to a
 // NUL, as they would in a zero-terminated call.
 std::string ReadValue(std::string_view text, std::string_view section, std::string_view key,
                       const std::string& defaultValue);
 
-// The text that a file holds after writing one key, or why it stays.
+// One key and the value to write to it.
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+};
+
+// The text that a file holds after writing keys, or why it stays.
 struct WritePlan {
     enum class Outcome { Refused, Unchanged, Changed };
     Outcome outcome = Outcome::Refused;
@@ -97,5 +124,17 @@ struct WritePlan {
 // the text; every other byte stays. `text` is empty for a missing file.
 WritePlan PlanWrite(std::string_view text, std::string_view section, std::string_view key,
                     std::string_view value);
+
+// The text after writing each key of `writes` in turn into one section, as
+// the same PlanWrite calls one after the other would leave it; but refused as
+// a whole when any one of them would be refused, and found and copied once,
+// so that a record of many keys costs about one pass over the text.
+WritePlan PlanWrites(std::string_view text, std::string_view section, const std::vector<KeyValue>& writes);
+
+// Why PlanWrites refuses: the text is UTF-16, or a name or a value holds CR,
+// LF or NUL. Nothing when it does not.
+enum class Refusal { Utf16Text, LineBreakOrNul };
+std::optional<Refusal> RefusalOf(std::string_view text, std::string_view section,
+                                 const std::vector<KeyValue>& writes);
 
 }  // namespace snmpcfg::ini

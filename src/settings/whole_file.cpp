@@ -1,88 +1,52 @@
 #include "settings/whole_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <new>
+#include <unistd.h>
+
+#include <cerrno>
 #include <random>
 #include <string_view>
 #include <utility>
-#include <unistd.h>
+
+#include "settings/file_attributes.h"
+#include "settings/file_error.h"
 
 namespace snmpcfg {
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;
 constexpr mode_t kNewFileMode = 0600;  // settings files hold passwords in clear
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+std::error_code Errno(int value) { return {value, std::generic_category()}; }
 
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // Close reports the last write error that a deferred write may hold.
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
+std::string SelfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Removes a named temporary file unless it was renamed into place.
 class TempFile {
 public:
-    TempFile() = default;
+    explicit TempFile(int folder) : folder_(folder) {}
     ~TempFile() {
-        if (!path_.empty() && !kept_) ::unlink(path_.c_str());
+        if (!name_.empty() && !kept_) ::unlinkat(folder_, name_.c_str(), 0);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    const std::string& Path() const { return path_; }
-    void Named(std::string path) { path_ = std::move(path); }
+    const std::string& Name() const { return name_; }
+    void Named(std::string name) { name_ = std::move(name); }
     void Keep() { kept_ = true; }
 
 private:
-    std::string path_;
+    int folder_;
+    std::string name_;
     bool kept_ = false;
 };
-
-std::string FolderPart(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::optional<std::string> ReadAll(int fd, off_t sizeHint) {
-    // One byte more than the size lets the read that sees the end go without
-    // growing the buffer.
-    std::string bytes(static_cast<std::size_t>(sizeHint) + 1, '\0');
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;  // no progress and no reason given: no room
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -90,9 +54,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 // A rename is on disk only once its folder is.
-void SyncFolder(const std::string& path) {
-    std::string folder = FolderPart(path);
-    Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncFolder(int folder) {
+    const Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Valid()) ::fsync(fd.Get());
 }
 
@@ -104,130 +67,159 @@ bool ClaimRoom(int fd, std::size_t size) {
     return errno == EOPNOTSUPP;
 }
 
-bool RewriteInPlace(const std::string& path, const std::string& bytes, const struct stat* existing) {
-    int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (existing ? 0 : O_CREAT | O_EXCL);
-    Descriptor fd(::open(path.c_str(), flags, kNewFileMode));
-    if (!fd.Valid()) return false;
-    bool written = (existing || ::fchmod(fd.Get(), kNewFileMode) == 0) && ClaimRoom(fd.Get(), bytes.size()) &&
-                   WriteAll(fd.Get(), bytes) &&
-                   ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0 &&
-                   ::fsync(fd.Get()) == 0;
-    written = fd.Close() && written;
-    if (!written && !existing) ::unlink(path.c_str());
-    return written;
+bool Rewrite(int fd, const std::string& bytes) {
+    return ClaimRoom(fd, bytes.size()) && WriteAll(fd, bytes) &&
+           ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
-// Owner first: a change of owner clears the set-id bits that the mode restores.
-bool TakeOverAttributes(int fd, const struct stat* existing) {
-    if (!existing) return ::fchmod(fd, kNewFileMode) == 0;
-    if ((existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) &&
-        ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-        return false;
-    }
-    return ::fchmod(fd, existing->st_mode & 07777) == 0;
+// The old file keeps its inode, and with it its owner, links and attributes.
+std::error_code RewriteInPlace(const SettingsLocation& where, const std::string& bytes, const OpenedFile* existing) {
+    if (existing) return Rewrite(existing->fd.Get(), bytes) ? std::error_code() : LastSystemError();
+    Descriptor fd(::openat(where.folder.Get(), where.name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
+    if (!fd.Valid()) return LastSystemError();
+    std::error_code error =
+        ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes) ? std::error_code() : LastSystemError();
+    if (!fd.Close() && !error) error = LastSystemError();
+    if (error) ::unlinkat(where.folder.Get(), where.name.c_str(), 0);
+    return error;
 }
 
 enum class Replaced { Done, Failed, NoTempFile };
 
-// The temporary file stays unnamed while it is written, where the file system
-// offers that, so a save killed midway leaves nothing behind in the folder.
-int OpenUnnamed(const std::string& folder) {
-    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+struct ReplaceResult {
+    Replaced outcome;
+    std::error_code error;
+};
+
+ReplaceResult Outcome(Replaced outcome) {
+    return {outcome, outcome == Replaced::Done ? std::error_code() : LastSystemError()};
 }
 
-// Gives an unnamed file a free name made from the pattern's trailing "XXXXXX".
-bool NameUnnamed(int fd, std::string& pattern) {
-    static constexpr std::string_view kLetters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    std::mt19937 random(std::random_device{}());
+// Owner first: a change of owner clears the set-id bits that the mode
+// restores, and an ACL sets the group bits that the mode then confirms.
+// Only an owner that cannot be given sends the save to the in-place rewrite.
+ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
+    if (!existing) return {Replaced::Done, {}};
+    const struct stat& old = existing->info;
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return Outcome(Replaced::NoTempFile);
+    }
+    if (std::error_code error = CarryOverAttributes(existing->fd.Get(), fd)) return {Replaced::Failed, error};
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return Outcome(Replaced::Failed);
+    return {Replaced::Done, {}};
+}
+
+// Puts six random letters and digits at the end of the pattern.
+void RandomSuffix(std::string& pattern) {
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = kLetters[letter(random)];
+}
+
+// Tries free names made from the pattern until `make` takes one.
+template <typename Make>
+bool WithFreeName(std::string& pattern, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = kLetters[letter(random)];
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        RandomSuffix(pattern);
+        if (make(pattern)) return true;
         if (errno != EEXIST) return false;
     }
     return false;
 }
 
-Replaced ReplaceByRename(const std::string& path, const std::string& bytes, const struct stat* existing) {
-    std::size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = FolderPart(path) + "." + name + ".XXXXXX";
-    TempFile temp;
-    int raw = OpenUnnamed(FolderPart(path));
-    const bool unnamed = raw >= 0;
-    if (!unnamed) {
-        raw = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (raw < 0) return Replaced::NoTempFile;
-        temp.Named(pattern);
-    }
-    Descriptor fd(raw);
-    if (!TakeOverAttributes(fd.Get(), existing)) return Replaced::NoTempFile;
-    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) return Replaced::Failed;
-    if (unnamed) {
-        // A name too long for the pattern, or no /proc: no temporary file here.
-        if (!NameUnnamed(fd.Get(), pattern)) return Replaced::NoTempFile;
-        temp.Named(pattern);
-    }
-    // The rename follows the naming at once, so that a kill finds the name
-    // there only for that moment; fsync has already reported any write error.
-    if (::rename(temp.Path().c_str(), path.c_str()) != 0) return Replaced::Failed;
-    temp.Keep();
-    SyncFolder(path);
-    return Replaced::Done;
+// The temporary file stays unnamed while it is written, where the file system
+// offers that, so a save killed midway leaves nothing behind in the folder.
+int OpenTemporary(int folder, std::string& pattern, TempFile& temp, bool& unnamed) {
+    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    unnamed = fd >= 0;
+    if (unnamed) return fd;
+    const bool made = WithFreeName(pattern, [&](const std::string& name) {
+        fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        return fd >= 0;
+    });
+    if (made) temp.Named(pattern);
+    return made ? fd : -1;
 }
 
-std::optional<std::string> ReadLink(const std::string& path) {
-    std::string target(256, '\0');
-    for (;;) {
-        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0) return std::nullopt;
-        if (static_cast<std::size_t>(n) < target.size()) {
-            target.resize(static_cast<std::size_t>(n));
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
+bool NameUnnamed(int fd, int folder, std::string& pattern) {
+    const std::string self = SelfPath(fd);
+    return WithFreeName(pattern, [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes, const OpenedFile* existing) {
+    const int folder = where.folder.Get();
+    std::string pattern = "." + where.name + ".XXXXXX";
+    TempFile temp(folder);
+    bool unnamed = false;
+    const Descriptor fd(OpenTemporary(folder, pattern, temp, unnamed));
+    if (!fd.Valid()) return Outcome(Replaced::NoTempFile);
+    // Owner only, whatever the umask or a default ACL of the folder gave it,
+    // until it is complete.
+    if (::fchmod(fd.Get(), kNewFileMode) != 0 || !WriteAll(fd.Get(), bytes)) return Outcome(Replaced::Failed);
+    const ReplaceResult attributes = TakeOverAttributes(fd.Get(), existing);
+    if (attributes.outcome != Replaced::Done) return attributes;
+    if (::fsync(fd.Get()) != 0) return Outcome(Replaced::Failed);
+    // A name too long for the pattern, or no /proc: no temporary file here.
+    if (unnamed && !NameUnnamed(fd.Get(), folder, pattern)) return Outcome(Replaced::NoTempFile);
+    if (unnamed) temp.Named(pattern);
+    // The rename follows the naming at once, so that a kill finds the name
+    // there only for that moment; fsync has already reported any write error.
+    if (::renameat(folder, temp.Name().c_str(), folder, where.name.c_str()) != 0) return Outcome(Replaced::Failed);
+    temp.Keep();
+    SyncFolder(folder);
+    return {Replaced::Done, {}};
 }
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path) {
-    // O_NONBLOCK keeps a pipe at the path from stalling the open.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid()) return {errno == ENOENT ? FileState::Missing : FileState::Unusable, {}};
-    FileRead read{FileState::Unusable, {}};
-    if (::fstat(fd.Get(), &read.content.info) != 0 || !S_ISREG(read.content.info.st_mode)) return read;
-    try {
-        std::optional<std::string> bytes = ReadAll(fd.Get(), read.content.info.st_size);
-        if (!bytes) return read;
-        read.content.bytes = std::move(*bytes);
-    } catch (const std::bad_alloc&) {
-        return read;
-    }
-    read.state = FileState::Present;
-    return read;
+std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file) {
+    // O_PATH opens nothing: a device or a pipe at the name is looked at, not opened.
+    const Descriptor named(::openat(where.folder.Get(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!named.Valid()) return LastSystemError();
+    file.exists = true;
+    if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
+    if (S_ISDIR(file.info.st_mode)) return Errno(EISDIR);
+    if (!S_ISREG(file.info.st_mode)) return FileError::NotRegularFile;
+    if (!TrustedIn(where.folderInfo, file.info.st_uid)) return Errno(EACCES);
+    if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
+    if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return Errno(EACCES);
+    // The file just checked, opened again through its descriptor: no other
+    // file can take its name in between.
+    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC;
+    file.fd = Descriptor(::open(SelfPath(named.Get()).c_str(), flags));
+    return file.fd.Valid() ? std::error_code() : LastSystemError();
 }
 
-std::optional<std::string> ResolveLinks(std::string path) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::optional<std::string> target = ReadLink(path);
-        if (!target || target->empty()) return std::nullopt;
-        path = target->front() == '/' ? *target : FolderPart(path) + *target;
+std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes) {
+    // One byte more than the limit tells a file that grew past it.
+    const std::size_t size = static_cast<std::size_t>(file.info.st_size);
+    bytes.assign(std::min(size, kMaxSettingsFileSize) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > kMaxSettingsFileSize) return Errno(EFBIG);
+            bytes.resize(std::min(bytes.size() * 2, kMaxSettingsFileSize + 1));
+        }
+        const ssize_t n = ::read(file.fd.Get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return LastSystemError();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
-    return std::nullopt;
+    bytes.resize(got);
+    return {};
 }
 
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes, const struct stat* existing) {
-    switch (ReplaceByRename(path, bytes, existing)) {
-        case Replaced::Done: return true;
-        case Replaced::Failed: return false;
-        case Replaced::NoTempFile: break;
-    }
-    return RewriteInPlace(path, bytes, existing);
+std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
+                                 const OpenedFile* existing) {
+    if (bytes.size() > kMaxSettingsFileSize) return Errno(EFBIG);
+    const ReplaceResult replaced = ReplaceByRename(where, bytes, existing);
+    if (replaced.outcome != Replaced::NoTempFile) return replaced.error;
+    return RewriteInPlace(where, bytes, existing);
 }
 
 }  // namespace snmpcfg

@@ -1,43 +1,52 @@
 #pragma once
-// A file read or replaced as a whole, for files small enough to edit in
-// memory. POSIX only.
+// A settings file opened, checked, read or replaced as a whole, for files
+// small enough to edit in memory. POSIX and Linux's /proc only.
 
-#include <optional>
-#include <string>
 #include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+#include "settings/descriptor.h"
+#include "settings/settings_path.h"
 
 namespace snmpcfg {
 
-struct FileContent {
-    std::string bytes;
+// The most a settings file may hold; a larger one is neither read nor
+// written, so that a file that someone planted cannot stall the program or
+// exhaust its memory.
+inline constexpr std::size_t kMaxSettingsFileSize = 16 * 1024 * 1024;
+
+enum class Access { Read, ReadWrite };
+
+struct OpenedFile {
+    bool exists = false;  // false: nothing is at the name
+    Descriptor fd;
     struct stat info {};
 };
 
-enum class FileState { Missing, Unusable, Present };
+// Opens the name without following a link, checks what it opened on the
+// descriptor, and only then opens the file itself for reading, or for
+// reading and writing: it must be a regular file (EISDIR, or "not a regular
+// file" for a device or a pipe), of an owner that the folder lets us trust
+// (EACCES), of at most kMaxSettingsFileSize bytes (EFBIG). A file without any
+// write permission bit is read-only also for root (EACCES for ReadWrite).
+std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file);
 
-struct FileRead {
-    FileState state = FileState::Missing;
-    FileContent content;
-};
+// All the bytes of an opened file; EFBIG when it has grown past the limit.
+// Running out of memory raises std::bad_alloc.
+std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes);
 
-// Reads a regular file in one go, following symbolic links. Anything else at
-// the path (a folder, a pipe, a device) and a file that cannot be read are
-// Unusable; the file is never created or changed.
-FileRead ReadWholeFile(const std::string& path);
-
-// The path that a write must replace: the final target of a chain of symbolic
-// links (which need not exist yet), or the path itself. Nothing when the chain
-// loops or a link cannot be read.
-std::optional<std::string> ResolveLinks(std::string path);
-
-// Replaces the file at `path` (not a symbolic link) with `bytes`: a temporary
-// file in the same folder (unnamed until written, where the file system
-// allows), written, flushed to disk and renamed over it; where
-// no temporary file can be made there, or it could not get the old file's
-// owner, the file is rewritten in place. An existing file (`existing` holds its
-// stat) keeps its permission bits and owner; a new one gets mode 0600. False
-// when the file could not be written; no temporary file stays behind.
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes,
-                      const struct stat* existing);
+// Replaces the file with `bytes`: a temporary file beside it, readable by its
+// owner only, is written, given the old file's owner, extended attributes
+// (POSIX ACLs among them) and mode, flushed to disk and renamed over it; it
+// stays unnamed while it is written, where the file system allows. Where no
+// temporary file can be made, or it could not get the old file's owner, the
+// old file (opened ReadWrite) is rewritten in place. A new file gets mode
+// 0600. The error says why the file could not be written (none when it was);
+// no temporary file stays behind.
+std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
+                                 const OpenedFile* existing);
 
 }  // namespace snmpcfg

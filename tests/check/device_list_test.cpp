@@ -49,7 +49,7 @@ TEST_F(DeviceList, FileProblemsAreToldAndSettingsComeFromTheStore) {
 
     const std::pair<const char*, std::string> problems[] = {
         {"10.0.0.3", "no settings file " + Folder() + "10.0.0.3.cfg"},
-        {"10.0.0.2", "cannot read the settings file " + Folder() + "10.0.0.2.cfg"},
+        {"10.0.0.2", "cannot read the settings file " + Folder() + "10.0.0.2.cfg: Is a directory"},
         {"../10.0.0.1", "the address holds \"/\" and names no settings file"},
     };
     for (const auto& [address, reason] : problems) {

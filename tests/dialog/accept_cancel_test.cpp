@@ -173,6 +173,7 @@ TEST_F(Accept, LeadingBlankAddressNamesTheFileWithTheBlank) {
 struct RefusedCase {
     std::string address;
     std::string message;
+    std::string reason = "";  // the line beneath the message
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << '"' << c.address << '"'; }
@@ -185,6 +186,7 @@ TEST_P(Refused, CopiesAndWritesNothingAndStaysOpen) {
     const std::vector<std::string> before = Fields(settings);
     form.BitBtn1Click(form);
     EXPECT_THAT(host.messages, ElementsAre(c.message));
+    EXPECT_THAT(host.reasons, ElementsAre(c.reason));
     EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(Fields(settings), before);
     EXPECT_TRUE(FolderIsEmpty());
@@ -198,8 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"10", kWarning}, RefusedCase{"", kWarning},
                       RefusedCase{".1.2.3", kWarning}, RefusedCase{"  .1.1.1", kWarning},
                       RefusedCase{"10.0.0.1/../../escaped", kWarning}, RefusedCase{"10/x", kWarning},
-                      RefusedCase{"abc.1.1.1", "Setup Failure!"},
-                      RefusedCase{"10 .1.1.1", "Setup Failure!"}));
+                      // The "/" is found before the first group is converted.
+                      RefusedCase{"1/2.3.4.5", kWarning}, RefusedCase{"abc/1.1.1", kWarning},
+                      RefusedCase{"abc.1.1.1", "Setup Failure!", "'abc' is not a valid integer value"},
+                      RefusedCase{"10 .1.1.1", "Setup Failure!", "'10 ' is not a valid integer value"}));
 
 TEST_F(Accept, SlashedAddressWritesNothingOutsideTheFolder) {
     // With a folder of the address's name the path would resolve to the parent.
@@ -210,14 +214,6 @@ TEST_F(Accept, SlashedAddressWritesNothingOutsideTheFolder) {
     EXPECT_THAT(host.messages, ElementsAre(kWarning));
     EXPECT_FALSE(fs::exists(outside));
     fs::remove(outside);
-}
-
-TEST_F(Accept, MissingFolderClosesWithoutMessage) {
-    switches.SettingsFolder = (folder / "missing").string() + "/";
-    form.BitBtn1Click(form);
-    EXPECT_THAT(host.messages, IsEmpty());
-    EXPECT_EQ(host.closes, 1);
-    EXPECT_TRUE(FolderIsEmpty());
 }
 
 class BrokenClock : public Clock {

@@ -15,10 +15,14 @@ namespace snmpcfg::test {
 
 class RecordingHost : public FormHost {
 public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text, const std::string& reason) override {
+        messages.push_back(text);
+        reasons.push_back(reason);
+    }
     void CloseDialog() override { ++closes; }
 
     std::vector<std::string> messages;
+    std::vector<std::string> reasons;  // the line beneath each message; "" for none
     int closes = 0;
 };
 

@@ -140,7 +140,7 @@ TEST_F(HostileValues, EachValueAloneInEveryFieldRoundTrips) {
     }
 }
 
-TEST_F(HostileValues, OkOnAReadOnlyFileClosesAndLeavesItByteForByte) {
+TEST_F(HostileValues, OkOnAReadOnlyFileReportsItAndLeavesItByteForByte) {
     const fs::path file = folder_.Path() / "10.0.0.1.cfg";
     const std::string content =
         "[Program Information]\r\nAgentIP=10.0.0.1\r\nAgentPort=7\r\n; note\r\nVersion=1\r\n"
@@ -155,8 +155,9 @@ TEST_F(HostileValues, OkOnAReadOnlyFileClosesAndLeavesItByteForByte) {
     form.ED_Port.UserEdit("9", 0, 1);
     form.BitBtn1Click(form);
 
-    EXPECT_THAT(host.messages, IsEmpty());
-    EXPECT_EQ(host.closes, 1);
+    EXPECT_THAT(host.messages, ::testing::ElementsAre("Setup Failure!"));
+    EXPECT_THAT(host.reasons, ::testing::ElementsAre(file.string() + ": Permission denied"));
+    EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(settings.AgentPort, "9");
     EXPECT_EQ(ReadBytes(file), content);
     EXPECT_EQ(StampOf(file), before);

@@ -84,7 +84,7 @@ class Dialog(SessionTest, KeepsToItself):
         self.press_and_release("Escape")
         self.assertEqual(exit_code(program), 0)
 
-    def test_save_past_the_file_size_limit_leaves_the_old_file(self):
+    def test_save_past_the_file_size_limit_is_reported_and_leaves_the_old_file(self):
         name = "10.0.0.1.cfg"
         with open(self.folder + name, "wb") as f:
             f.write(STORED_V3)
@@ -93,20 +93,18 @@ class Dialog(SessionTest, KeepsToItself):
                                            runner=["prlimit", f"--fsize={len(STORED_V3) // 2}"])
         self.press_and_release("Return")
 
-        # The failure may be answered with a message; the dialog then stays.
-        def ended_or_message():
-            if program.poll() is not None:
-                return "ended"
-            return next((w for w, t in self.x.titles().items() if t == MESSAGE_TITLE), None)
-        outcome = wait_until(ended_or_message, "the save to end or be answered")
-        if outcome != "ended":
-            self.x.focus_window(outcome)
-            self.press_and_release("Escape")
-            wait_until(lambda: MESSAGE_TITLE not in self.x.titles().values(), "the message to close")
-            self.x.focus_window(window)
-            self.press_and_release("Escape")
+        # Not ended by SIGXFSZ: the failure is answered with a message, and
+        # the dialog stays open behind it.
+        message = wait_until(lambda: next((w for w, t in self.x.titles().items() if t == MESSAGE_TITLE), None),
+                             "the failure to be answered with a message")
+        self.assertIsNone(program.poll())
+        self.x.focus_window(message)
+        self.press_and_release("Escape")
+        wait_until(lambda: MESSAGE_TITLE not in self.x.titles().values(), "the message to close")
+        self.x.focus_window(window)
+        self.press_and_release("Escape")
 
-        self.assertEqual(exit_code(program), 0, "not ended by SIGXFSZ (-25), no core (153)")
+        self.assertEqual(exit_code(program), 0)
         with open(self.folder + name, "rb") as f:
             self.assertEqual(f.read(), STORED_V3)
         self.assertEqual(os.listdir(self.folder), [name])

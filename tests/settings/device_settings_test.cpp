@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <sys/wait.h>
 #include <vector>
 
 #include "locale_scope.h"
+#include "settings/file_error.h"
+#include "settings/profile_file.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg {
@@ -218,12 +227,104 @@ TEST_F(SettingsFileTest, SaveIntoExistingFileReplacesKeysInPlaceAndKeepsTheRest)
     EXPECT_EQ(ReadFile(path), expected);
 }
 
-TEST_F(SettingsFileTest, SaveIntoMissingFolderWritesNothing)
+TEST_F(SettingsFileTest, SaveIntoMissingFolderFailsNamingTheFileAndWritesNothing)
 {
     const fs::path missing = folder_ / "missing";
-    SaveDeviceSettings(Snmpv3Settings(), (missing / "10.1.2.3.cfg").string());
+    const std::string path = (missing / "10.1.2.3.cfg").string();
+    try {
+        SaveDeviceSettings(Snmpv3Settings(), path);
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const SettingsFileError& failure) {
+        EXPECT_EQ(std::string(failure.what()), path + ": " + std::strerror(ENOENT));
+        EXPECT_EQ(failure.Path(), path);
+        EXPECT_EQ(failure.Reason(), std::errc::no_such_file_or_directory);
+    }
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(SettingsFileTest, SaveOfTheRecordTheFileHoldsLeavesTheFileUntouched)
+{
+    const std::string path = PathOf("10.1.2.3.cfg");
+    // Other spellings and blanks that the save must not normalise.
+    std::string content = "; kept\r\n[program information]\r\n";
+    const std::string all = kSnmpv3File;
+    for (std::size_t at = all.find('\n') + 1; at < all.size();) {
+        const std::size_t end = all.find('\n', at);
+        content += all.substr(at, end - at) + "\r\n";
+        at = end + 1;
+    }
+    WriteFile(path, content);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    SaveDeviceSettings(Snmpv3Settings(), path);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadFile(path), content);
+}
+
+// The load takes every key from one read, with the same results as a read of
+// each key on its own.
+TEST_F(SettingsFileTest, LoadGivesWhatEachKeyReadOnItsOwnGives)
+{
+    const std::string big(5000, 'v');
+    const std::vector<std::string> files = {
+        "",
+        kSnmpv3File,
+        "\xEF\xBB\xBF[ program INFORMATION ]\rAgentIP = a \rVersion=\r[Program Information]\rAgentPort=2\r",
+        "AgentIP=top\n[Program Information\nAgentPort=7\n[Program Information]junk\nagentport= 8\n",
+        "[Program Information]\nAgentIP=" + big + "\nAgentPort=\x01\x02\nVersion=a\0b\nSecurityName",
+        "[Other]\nAgentIP=no\n[Program Information]\n\n\nContextName=\t x \t\n[Program Information]\nGetCommStr=no\n",
+    };
+    for (const std::string& content : files) {
+        SCOPED_TRACE(testing::PrintToString(content.substr(0, 60)));
+        const std::string path = PathOf("10.1.2.3.cfg");
+        WriteFile(path, content);
+        DeviceSettings loaded = FilledWith("old");
+        LoadDeviceSettings(loaded, path);
+        const ProfileFile file(path);
+        for (const SettingsKey& key : kSettingsKeys) {
+            EXPECT_EQ(loaded.*key.field, file.ReadString(std::string(kSettingsSection), std::string(key.name), ""))
+                << key.name;
+        }
+    }
+}
+
+// Another program replaces the file, now with one record and now with the
+// other, while loads run: each load gives one of the two whole.
+TEST_F(SettingsFileTest, LoadDuringAnotherProgramsSavesGivesOneWholeRecord)
+{
+    const std::string path = PathOf("10.1.2.3.cfg");
+    DeviceSettings first = FilledWith("first");
+    DeviceSettings second = FilledWith("second");
+    SaveDeviceSettings(first, path);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (;;) {
+            SaveDeviceSettings(second, path);
+            SaveDeviceSettings(first, path);
+        }
+    }
+    int firsts = 0;
+    int seconds = 0;
+    for (int i = 0; i < 2000 && !HasFailure(); ++i) {
+        DeviceSettings loaded;
+        LoadDeviceSettings(loaded, path);
+        const std::vector<std::string> fields = Fields(loaded);
+        if (fields == Fields(first)) {
+            ++firsts;
+        } else {
+            EXPECT_EQ(fields, Fields(second)) << "load " << i;
+            ++seconds;
+        }
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    std::cout << firsts << " loads found the first record, " << seconds << " the second\n";
 }
 
 TEST(SettingsFilePath, JoinsFolderAddressAndExtensionAsTheyAre)

@@ -1,13 +1,15 @@
-// A settings file far larger than any the program writes: 12 MiB, still
-// within the 16 MiB that the store reads. Sections whose names only resemble
-// the real one come first, then the real section with a quarter of a MiB in
-// each value, then a second copy of it, which is never searched, among more of
-// the others. The load must take each value as the first 4095 bytes trimmed,
-// and hold no more than a few copies of the file at a time.
+// A settings file far larger than any the program writes, but within the
+// 16 MiB that it reads: 15 MiB. Sections whose names only resemble the real
+// one come first, then the real section with a 256 KiB value in each key,
+// then a second copy of it, which is never searched, among more of the
+// others. The load must take each value as the first 4095 bytes trimmed, and
+// hold no more than a few copies of the file at a time. A file past 16 MiB
+// is neither read nor written.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,8 +18,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "support/temp_folder.h"
 #include "file_fixture.h"
 #include "settings/device_settings.h"
+#include "settings/file_error.h"
+#include "settings/whole_file.h"
+#include "sanitizer_build.h"
 
 namespace snmpcfg {
 namespace {
@@ -28,22 +34,12 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB
-// before it is reused, which the peak then includes.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-constexpr std::size_t kFileSize = 12 * kMiB;
+// The load reads the whole file once and walks it up to the section. Under
+// the sanitizers, unoptimised, that is slow, so there the file is 8 MiB and
+// the values a quarter of 1 MiB: still far beyond the 4095 bytes that a read
+// keeps.
+constexpr std::size_t kFileSize = (kSanitizedBuild ? 8 : 15) * kMiB;
 constexpr std::size_t kValueSize = kMiB / 4;
-constexpr long kQuarantineKiB = kSanitized ? 256 * 1024 : 0;
 constexpr std::size_t kReadLimit = 4095;  // what a 4096-byte read buffer holds
 
 // Bytes that a load trims off a value's ends, line breaks and NUL aside.
@@ -83,7 +79,7 @@ void Append(std::ofstream& out, const std::string& bytes, std::size_t times = 1)
 }
 
 void WriteHugeFile(const fs::path& path) {
-    constexpr std::size_t kDecoysBefore = 2;
+    constexpr std::size_t kDecoysBefore = kSanitizedBuild ? 1 : 4;
     std::string section = "[" + std::string(kSettingsSection) + "]\n";
     for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
         section += std::string(kSettingsKeys[i].name) + "=" + HugeValue(i) + "\n";
@@ -141,10 +137,47 @@ TEST(HugeFile, LoadsEachValueCutAndTrimmedInBoundedMemory) {
         EXPECT_EQ(value, LoadedValue(i)) << kSettingsKeys[i].name;
     }
     std::cout << "peak memory of the load: " << grownKiB / 1024 << " MiB over the process's size\n";
-    // A few copies of the file at a time are fine; a copy per line (tens of
-    // thousands of them) is not.
+    // The file is read whole once; a copy or two, and a sanitizer's
+    // quarantine of freed ones, are fine. A copy per line is not.
     EXPECT_GT(grownKiB, 0);
-    EXPECT_LT(grownKiB, 8 * static_cast<long>(kFileSize / 1024) + kQuarantineKiB) << "KiB";
+    EXPECT_LT(grownKiB, 1024L * 1024) << "KiB";
+}
+
+// A file of exactly the limit is read; one byte more and the load gives
+// empty fields and the save fails with the file untouched. The files are
+// sparse: the record at the start, then a hole up to the size.
+TEST(HugeFile, FilePastTheLimitIsNeitherReadNorWritten) {
+    TempFolder folder;
+    const fs::path path = folder.Path() / "10.1.2.3.cfg";
+    for (const std::size_t size : {kMaxSettingsFileSize, kMaxSettingsFileSize + 1}) {
+        SCOPED_TRACE(size);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << "[Program Information]\nAgentIP=10.1.2.3\nAgentPort=161\n";
+        }
+        fs::resize_file(path, size);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        DeviceSettings settings;
+        settings.GetCommStr = "old";
+        LoadDeviceSettings(settings, path.string());
+        const bool readable = size <= kMaxSettingsFileSize;
+        EXPECT_EQ(settings.AgentIP, readable ? "10.1.2.3" : "");
+        EXPECT_EQ(settings.GetCommStr, "");
+        if (readable) continue;
+        try {
+            SaveDeviceSettings(settings, path.string());
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const SettingsFileError& failure) {
+            EXPECT_EQ(std::string(failure.what()), path.string() + ": File too large");
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{path.filename().string()});
+    }
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "file_fixture.h"
 #include "settings/profile_file.h"
+#include "settings/settings_text.h"
 
 namespace snmpcfg {
 namespace {
@@ -92,21 +94,31 @@ void RunCall(const ProfileFile& file, const QJsonObject& call, std::size_t index
 
 class IniVectorTest : public ::testing::TestWithParam<std::string> {};
 
+// A case's input file, where it has one, in a folder of its own.
+struct CaseFile {
+    explicit CaseFile(const QJsonObject& vector)
+        : input(HexOrNull(vector["input"])),
+          relative(vector.contains("path") ? vector["path"].toString().toStdString() : "test.ini"),
+          path(folder.Path() / relative) {
+        if (!input) return;
+        WriteBytes(path, *input);
+        EXPECT_EQ(::chmod(path.c_str(), kInputMode), 0);
+        before = StampOf(path);
+    }
+
+    std::optional<std::string> input;
+    std::string relative;
+    TempFolder folder;
+    fs::path path;
+    FileStamp before;
+};
+
 TEST_P(IniVectorTest, GivesExpectedResultsAndBytes) {
     QJsonObject vector = LoadCase(kVectors / GetParam());
     SCOPED_TRACE(vector["about"].toString().toStdString());
-    std::optional<std::string> input = HexOrNull(vector["input"]);
     std::optional<std::string> expectedFile = HexOrNull(vector["file"]);
-    std::string relative = vector.contains("path") ? vector["path"].toString().toStdString() : "test.ini";
-
-    TempFolder folder;
-    fs::path path = folder.Path() / relative;
-    FileStamp before;
-    if (input) {
-        WriteBytes(path, *input);
-        ASSERT_EQ(::chmod(path.c_str(), kInputMode), 0);
-        before = StampOf(path);
-    }
+    const CaseFile input(vector);
+    const fs::path& path = input.path;
 
     ProfileFile file(path.string());
     QJsonArray calls = vector["calls"].toArray();
@@ -114,14 +126,61 @@ TEST_P(IniVectorTest, GivesExpectedResultsAndBytes) {
 
     std::vector<std::string> expectedEntries;
     if (expectedFile) {
-        expectedEntries.push_back(relative);
+        expectedEntries.push_back(input.relative);
         ASSERT_TRUE(fs::exists(path));
         EXPECT_EQ(ReadBytes(path), *expectedFile);
-        EXPECT_EQ(StampOf(path).mode, input ? kInputMode : 0600);
+        EXPECT_EQ(StampOf(path).mode, input.input ? kInputMode : 0600);
     }
-    EXPECT_EQ(folder.Entries(), expectedEntries);
-    if (input && expectedFile == input) {
-        EXPECT_EQ(StampOf(path), before);
+    EXPECT_EQ(input.folder.Entries(), expectedEntries);
+    if (input.input && expectedFile == input.input) {
+        EXPECT_EQ(StampOf(path), input.before);
+    }
+}
+
+// The writes of a case, when they all go into one section and all succeed:
+// what one record save of them must match. Reads change no byte.
+std::optional<std::vector<std::pair<std::string, std::string>>> OneSectionWrites(const QJsonArray& calls,
+                                                                                 std::string& section) {
+    std::vector<std::pair<std::string, std::string>> writes;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const QJsonObject call = calls[i].toObject();
+        if (call["op"].toString() != "write") continue;
+        if (!call["expect"].toBool()) return std::nullopt;
+        const std::string callSection = FromHex(call["section"].toString());
+        if (!writes.empty() && callSection != section) return std::nullopt;
+        section = callSection;
+        writes.emplace_back(FromHex(call["key"].toString()), FromHex(call["value"].toString()));
+    }
+    if (writes.empty()) return std::nullopt;
+    return writes;
+}
+
+std::vector<std::string> RecordCaseFolders() {
+    std::vector<std::string> names;
+    for (const std::string& name : CaseFolders()) {
+        std::string section;
+        if (OneSectionWrites(LoadCase(kVectors / name)["calls"].toArray(), section)) names.push_back(name);
+    }
+    return names;
+}
+
+class IniVectorRecordTest : public ::testing::TestWithParam<std::string> {};
+
+// The same writes saved as one record leave the same bytes, and a record
+// that changes nothing leaves the file untouched.
+TEST_P(IniVectorRecordTest, WritesSavedAsOneRecordGiveTheSameBytes) {
+    QJsonObject vector = LoadCase(kVectors / GetParam());
+    std::string section;
+    const auto writes = OneSectionWrites(vector["calls"].toArray(), section);
+    ASSERT_TRUE(writes);
+    const CaseFile input(vector);
+    std::vector<ini::KeyValue> record;
+    for (const auto& [key, value] : *writes) record.push_back({key, value});
+    WriteSettingsKeys(input.path.string(), section, record);
+
+    EXPECT_EQ(ReadBytes(input.path), FromHex(vector["file"].toString()));
+    if (input.input && ReadBytes(input.path) == *input.input) {
+        EXPECT_EQ(StampOf(input.path), input.before);
     }
 }
 
@@ -134,6 +193,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorTest, ::testing::ValuesIn(CaseFolders()), CaseName);
+INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorRecordTest, ::testing::ValuesIn(RecordCaseFolders()), CaseName);
 
 }  // namespace
 }  // namespace snmpcfg

@@ -1,6 +1,6 @@
 // Saves that meet a full disk, a file size limit, a kill or another save. The
-// settings file must always be some whole version: the old one, a newer one,
-// or one with some keys new and the rest old, but never a torn one.
+// settings file must always hold one whole record: the old one or the new
+// one, never some keys of each and never a torn line.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "child_process.h"
 #include "file_fixture.h"
 #include "settings/device_settings.h"
+#include "settings/file_error.h"
 #include "settings/profile_file.h"
 
 namespace snmpcfg {
@@ -72,40 +73,24 @@ std::string FileOf(const DeviceSettings& record) {
 }
 
 // What is wrong with a file that only saves of A and B wrote, or "" when
-// nothing is: the section line, then the first `keys` keys in key order, each
-// once, each line whole with the value of A or B.
-std::string Fault(const std::string& bytes, std::size_t& keys) {
-    if (bytes.empty() || bytes.back() != '\n') return "file does not end in a line end";
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find('\n', at);
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 1;
-    }
-    if (lines.front() != kSectionLine) return "first line is " + lines.front().substr(0, 40);
-    if (lines.size() > kSettingsKeys.size() + 1) return "more lines than keys";
-    keys = lines.size() - 1;
-    for (std::size_t i = 0; i < keys; ++i) {
-        const SettingsKey& key = kSettingsKeys[i];
-        const std::string line = lines[i + 1] + "\n";
-        if (line != KeyLine(key, kA) && line != KeyLine(key, kB)) {
-            return "line " + std::to_string(i + 2) + " is neither record's " + std::string(key.name) + ": " +
-                   line.substr(0, 60);
-        }
-    }
-    return "";
+// nothing is: it must hold all of A or all of B.
+std::string Fault(const std::string& bytes) {
+    if (bytes == FileOf(kA) || bytes == FileOf(kB)) return "";
+    std::size_t same = 0;
+    const std::string& closer = bytes.size() < FileOf(kB).size() ? FileOf(kA) : FileOf(kB);
+    while (same < bytes.size() && same < closer.size() && bytes[same] == closer[same]) ++same;
+    return "neither whole record; it parts from the nearer one at byte " + std::to_string(same) + " of " +
+           std::to_string(bytes.size());
 }
 
-// The file that saving B over A gives when every write of a file longer
-// than `limit` bytes fails: each key is new where its write fitted.
-std::string FileUnderLimit(std::size_t limit) {
-    DeviceSettings current = kA;
-    for (const SettingsKey& key : kSettingsKeys) {
-        DeviceSettings next = current;
-        next.*key.field = kB.*key.field;
-        if (FileOf(next).size() <= limit) current = next;
+// Saves `record` and tells how it went: "saved", or the failure's text.
+std::string SaveAndTell(const DeviceSettings& record, const std::string& path) {
+    try {
+        SaveDeviceSettings(record, path);
+        return "saved";
+    } catch (const SettingsFileError& failure) {
+        return failure.what();
     }
-    return FileOf(current);
 }
 
 bool IsTemporaryOf(const std::string& entry, const std::string& name) {
@@ -125,23 +110,19 @@ protected:
 struct LimitCase {
     const char* name;
     rlim_t limit;
-    std::string expected;
+    bool fits;  // the new record fits under the limit
 };
 
-TEST_F(SaveFaults, FileSizeLimitFailsTheWritesThatDoNotFitAndTearNothing) {
+TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
     const std::size_t oldSize = FileOf(kA).size();
+    ASSERT_GT(FileOf(kB).size(), oldSize);
+    ASSERT_LT(FileOf(kB).size(), oldSize + 2000);
     const std::vector<LimitCase> cases = {
-        {"no byte may be written", 0, FileOf(kA)},
-        {"not one byte more than the old file", oldSize, FileUnderLimit(oldSize)},
-        {"2000 bytes more than the old file", oldSize + 2000, FileUnderLimit(oldSize + 2000)},
-        {"no limit", RLIM_INFINITY, FileOf(kB)},
+        {"no byte may be written", 0, false},
+        {"not one byte more than the old file", oldSize, false},
+        {"2000 bytes more than the old file", oldSize + 2000, true},
+        {"no limit", RLIM_INFINITY, true},
     };
-    // The two middle cases mix new and old keys, or they would show nothing
-    // that the outer ones do not.
-    for (std::size_t i : {1, 2}) {
-        ASSERT_NE(cases[i].expected, FileOf(kA)) << cases[i].name;
-        ASSERT_NE(cases[i].expected, FileOf(kB)) << cases[i].name;
-    }
     // A name with no room left for a temporary file's suffix is rewritten in
     // place, which must not tear the file either.
     for (const std::string& name : {std::string(kFileName), std::string(250, 'n')}) {
@@ -157,14 +138,16 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheWritesThatDoNotFitAndTearNothing) {
                 std::signal(SIGXFSZ, SIG_IGN);
                 const struct rlimit limit {c.limit, c.limit};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-                SaveDeviceSettings(kB, File().string());
-                return std::string("saved");
+                return SaveAndTell(kB, File().string());
             });
 
             EXPECT_TRUE(end.exited && end.code == 0) << "child ended with " << end.code;
-            EXPECT_EQ(end.answer, "saved");
-            EXPECT_EQ(ReadBytes(File()), c.expected);
-            if (c.expected == FileOf(kA)) {
+            if (c.fits) {
+                EXPECT_EQ(end.answer, "saved");
+                EXPECT_EQ(ReadBytes(File()), FileOf(kB));
+            } else {
+                EXPECT_EQ(end.answer, File().string() + ": " + std::strerror(EFBIG));
+                EXPECT_EQ(ReadBytes(File()), FileOf(kA));
                 EXPECT_EQ(StampOf(File()), before);
             }
             EXPECT_EQ(folder_.Entries(), std::vector<std::string>{name});
@@ -224,7 +207,7 @@ TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     FillUp(mountPoint_ / "filler");
     const auto before = StampOf(file);
 
-    SaveDeviceSettings(kB, file.string());
+    EXPECT_EQ(SaveAndTell(kB, file.string()), file.string() + ": " + std::strerror(ENOSPC));
     EXPECT_FALSE(ProfileFile(file.string()).WriteString(std::string(kSettingsSection), "AgentIP", "x"));
 
     EXPECT_EQ(ReadBytes(file), FileOf(kA));
@@ -272,8 +255,9 @@ pid_t StartSaving(const std::string& path) {
 }
 
 // After each kill: the file is missing only until a first save made it, and
-// then holds the section and a growing run of keys, each A's or B's, up to
-// all sixteen. A killed save may leave its temporary file; at most one.
+// then holds all of A or all of B, whose every key differs, the first and
+// the last included. A killed save may leave its complete temporary file in
+// the moment between naming it and renaming it; at most one.
 TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
     constexpr unsigned kSeed = 20240611;
     constexpr int kKills = 300;
@@ -287,7 +271,7 @@ TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
     std::uniform_int_distribution<long> delay(0, RoundTime(folder.Path()).count());
 
     const fs::path file = folder.Path() / kFileName;
-    std::size_t keys = 0;
+    bool made = false;
     int kills = 0;
     int temporariesLeft = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -307,23 +291,20 @@ TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
             ASSERT_TRUE(IsTemporaryOf(entry, kFileName)) << "stray entry " << entry;
             ++temporaries;
             EXPECT_EQ(StampOf(folder.Path() / entry).mode, 0600u) << "it holds the passwords";
+            EXPECT_EQ(Fault(ReadBytes(folder.Path() / entry)), "") << "a temporary file grew while named";
             fs::remove(folder.Path() / entry);
         }
         EXPECT_LE(temporaries, 1);
         temporariesLeft += temporaries;
 
         if (!fs::exists(file)) {
-            ASSERT_EQ(keys, 0u) << "the file went away";
+            ASSERT_FALSE(made) << "the file went away";
             continue;
         }
-        std::size_t now = 0;
-        const std::string fault = Fault(ReadBytes(file), now);
-        ASSERT_EQ(fault, "");
-        ASSERT_GE(now, std::max<std::size_t>(keys, 1)) << "keys were lost";
-        keys = now;
+        made = true;
+        ASSERT_EQ(Fault(ReadBytes(file)), "");
     }
-    std::cout << kills << " kills, " << temporariesLeft << " of them left a temporary file behind; the file "
-              << (keys == kSettingsKeys.size() ? "held all keys by the end" : "never held all keys") << "\n";
+    std::cout << kills << " kills, " << temporariesLeft << " of them left a temporary file behind\n";
 
     SaveDeviceSettings(kB, file.string());
     EXPECT_EQ(ReadBytes(file), FileOf(kB));

@@ -6,11 +6,17 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/temp_folder.h"
 #include "text/byte_text.h"
+#include "../settings/sanitizer_build.h"
 
 namespace snmpcfg {
 namespace {
@@ -178,6 +184,43 @@ TEST_F(ProgramEntry, FailureIsReportedAndTheExitCodeStaysZero) {
         EXPECT_EQ(platform_.calls,
                   (std::vector<std::string>{"find Device SNMP Configuration", "dialog", "report " + message}));
     }
+}
+
+// A settings file that does not fit the memory left: the guard reports it,
+// the dialog does not open, and the exit code stays 0. In a child, whose
+// address space is limited to a little more than it uses.
+TEST_F(ProgramEntry, MemoryExhaustedByTheLoadIsReported) {
+    if (kSanitizedBuild) GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+    {
+        // Written in pieces, so that this process never holds the whole.
+        std::ofstream file(root_ / "s" / "10.0.0.3.cfg", std::ios::binary);
+        file << "[Program Information]\nAgentIP=10.0.0.3\nOther=";
+        const std::string piece(1024 * 1024, 'v');
+        for (int i = 0; i < 12; ++i) file << piece;
+        file << "\n";
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line) && line.rfind("VmSize:", 0) != 0) {
+        }
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = (std::stoul(line.substr(7)) + 6 * 1024) * 1024;
+        ::setrlimit(RLIMIT_AS, &limit);
+        const int code = Run({"/I10.0.0.3", "/S" + Root() + "s/"});
+        const std::vector<std::string> expected = {"find Device SNMP Configuration",
+                                                   std::string("report ") + std::bad_alloc().what()};
+        for (const std::string& call : platform_.calls) std::fprintf(stderr, "call: %s\n", call.c_str());
+        std::fflush(stderr);
+        ::_exit(code == 0 && platform_.calls == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

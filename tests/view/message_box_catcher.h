@@ -3,6 +3,7 @@
 // given, and keeps what the box showed.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,8 @@ struct SeenBox {
     QStringList buttons;
     bool parentShown;  // shown over a visible window
     bool closedByKey;
+    QString reason;             // the informative text beneath the message
+    bool reasonSmallerAndPlain;  // drawn smaller than the message, and no markup
 };
 
 class MessageBoxCatcher {
@@ -39,11 +42,16 @@ private:
         for (QAbstractButton* button : box->buttons()) buttons << button->text();
         const QWidget* parent = box->parentWidget();
         const bool parentShown = parent != nullptr && parent->isVisible();
+        const auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const auto* reason = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        const bool reasonSmallerAndPlain = message != nullptr && reason != nullptr && reason->isVisible() &&
+                                           reason->font().pointSizeF() < message->font().pointSizeF() &&
+                                           reason->textFormat() == Qt::PlainText;
         QTest::keyClick(box, closeWith_);
         const bool closedByKey = !box->isVisible();
         seen.push_back({box->windowTitle(), box->text(), box->icon(), box->textFormat(), buttons,
                         parentShown,
-                        closedByKey});
+                        closedByKey, box->informativeText(), reasonSmallerAndPlain});
         // A key that the box does not take must not leave the test hanging.
         if (!closedByKey) box->done(-1);
     }

@@ -79,6 +79,19 @@ private slots:
         QCOMPARE(box.format, Qt::PlainText);  // a message is no markup
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(box.closedByKey);
+        QVERIFY(box.reason.isEmpty());
+    }
+
+    void reasonStandsBeneathTheMessageSmallerAndAsPlainText() {
+        MessageBoxCatcher catcher(Qt::Key_Escape);
+        const std::string reason = "/tmp/<b>x</b>/10.0.0.1.cfg: Permission denied";
+        ShowDialogMessage(nullptr, "Setup Failure!", reason);
+        QCOMPARE(catcher.seen.size(), 1u);
+        const SeenBox& box = catcher.seen.front();
+        QCOMPARE(box.text, QStringLiteral("Setup Failure!"));
+        QCOMPARE(box.reason, QString::fromStdString(reason));
+        QVERIFY(box.reasonSmallerAndPlain);
+        QVERIFY(box.closedByKey);
     }
 };
 

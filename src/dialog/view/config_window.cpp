@@ -76,9 +76,9 @@ void ConfigWindow::Run(const std::function<void()>& handler) {
     }
 }
 
-void ConfigWindow::ShowMessage(const std::string& text) {
+void ConfigWindow::ShowMessage(const std::string& text, const std::string& reason) {
     // Before the window is shown the box stands alone, centred on the screen.
-    ShowDialogMessage(isVisible() ? this : nullptr, text);
+    ShowDialogMessage(isVisible() ? this : nullptr, text, reason);
 }
 
 void ConfigWindow::CloseDialog() {

@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowMessage(const std::string& text) override;
+    void ShowMessage(const std::string& text, const std::string& reason) override;
     void CloseDialog() override;
 
     // An edit box of the model with the widget that shows it.

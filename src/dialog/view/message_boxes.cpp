@@ -1,5 +1,7 @@
 #include "dialog/view/message_boxes.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -32,12 +34,34 @@ void ShowErrorBox(const std::string& message) {
     box.exec();
 }
 
-void ShowDialogMessage(QWidget* parent, const std::string& text) {
+namespace {
+
+// Qt draws the informative text in a smaller font only on macOS; here the
+// reason gets one too, so that the message stays the first thing read. A
+// reason may hold a file name with "<" in it: it is no markup either.
+void ShowReasonBeneath(QMessageBox& box, const std::string& reason) {
+    box.setInformativeText(ToQString(reason));
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (label == nullptr) return;
+    label->setTextFormat(Qt::PlainText);
+    QFont smaller = label->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
+    label->setFont(smaller);
+    // The box would otherwise wrap a file name after every few words; up to
+    // about sixty characters it stays on one line.
+    const QFontMetrics metrics(smaller);
+    label->setMinimumWidth(qMin(metrics.horizontalAdvance(label->text()) + 1, 60 * metrics.averageCharWidth()));
+}
+
+}  // namespace
+
+void ShowDialogMessage(QWidget* parent, const std::string& text, const std::string& reason) {
     QMessageBox box(parent);
     box.setWindowTitle(ApplicationTitle());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(text));
+    if (!reason.empty()) ShowReasonBeneath(box, reason);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

@@ -22,7 +22,8 @@ void ShowErrorBox(const std::string& message);
 std::string ErrorBoxText(const std::string& message);
 
 // The dialog's message box: modal, no icon, one "OK" button, the application
-// title as caption; Enter and Esc close it.
-void ShowDialogMessage(QWidget* parent, const std::string& text);
+// title as caption; Enter and Esc close it. A reason, where there is one,
+// stands beneath the message as a second line in smaller text.
+void ShowDialogMessage(QWidget* parent, const std::string& text, const std::string& reason = {});
 
 }  // namespace snmpcfg

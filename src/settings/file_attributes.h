@@ -1,0 +1,15 @@
+#pragma once
+// The extended attributes of a file, POSIX ACLs among them, carried over to
+// the file that replaces it, so that a save neither widens nor narrows who
+// may read the passwords.
+
+#include <system_error>
+
+namespace snmpcfg {
+
+// Gives `to` every extended attribute of `from` that this process can read,
+// and takes from `to` an access ACL that `from` lacks (one inherited from a
+// folder's default ACL). An attribute that cannot be set fails the carry-over.
+std::error_code CarryOverAttributes(int from, int to);
+
+}  // namespace snmpcfg

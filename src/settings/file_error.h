@@ -1,0 +1,39 @@
+#pragma once
+// Why a settings file could not be used, and the failure that a save raises.
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace snmpcfg {
+
+// Reasons of our own; every other reason is an errno value.
+enum class FileError {
+    NotRegularFile = 1,  // a folder, a pipe, a device
+    Utf16Text,           // not ours to write bytes into
+    LineBreakOrNul,      // a name or value that would add lines to the file
+};
+
+const std::error_category& FileErrorCategory();
+std::error_code make_error_code(FileError error);
+
+// The errno value of the call that just failed.
+std::error_code LastSystemError();
+
+// A settings file that could not be written: names the file and the reason.
+class SettingsFileError : public std::runtime_error {
+public:
+    SettingsFileError(const std::string& path, std::error_code reason);
+
+    const std::string& Path() const { return path_; }
+    std::error_code Reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::error_code reason_;
+};
+
+}  // namespace snmpcfg
+
+template <>
+struct std::is_error_code_enum<snmpcfg::FileError> : std::true_type {};

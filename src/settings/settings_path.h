@@ -1,0 +1,31 @@
+#pragma once
+// Where a settings file stands: the folder that holds it, opened, and its
+// name there. Symbolic links are followed the way the kernel's link
+// protection follows them, whatever the system's settings, so that a link
+// that another user planted in a shared folder cannot steer a save.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+
+#include "settings/descriptor.h"
+
+namespace snmpcfg {
+
+struct SettingsLocation {
+    Descriptor folder;  // opened with O_PATH: names are looked up in it
+    struct stat folderInfo {};
+    std::string name;   // the file's name in the folder; the file need not exist
+};
+
+// A folder that everyone may write and that has the sticky bit, as /tmp has.
+// There only the user's own entries and the folder owner's are trusted.
+bool TrustedIn(const struct stat& folder, uid_t owner);
+
+// Follows the path component by component. A symbolic link is followed only
+// where TrustedIn trusts its owner (EACCES otherwise); a chain of more than
+// 40 links gives ELOOP. The last component is not checked for its type.
+std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& where);
+
+}  // namespace snmpcfg

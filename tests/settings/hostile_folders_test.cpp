@@ -1,0 +1,321 @@
+// The store against what another user may put in a shared settings folder,
+// and against a file whose access is more than its mode bits. Runs as root,
+// as the program may: the other users are uid numbers given with chown,
+// which need not exist.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "child_process.h"
+#include "support/temp_folder.h"
+#include "file_fixture.h"
+#include "settings/device_settings.h"
+#include "settings/file_error.h"
+#include "settings/whole_file.h"
+
+namespace snmpcfg {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+constexpr uid_t kFolderOwner = 65534;  // nobody: owns the shared folder
+constexpr uid_t kOtherUser = 4242;     // neither the user nor the folder's owner
+const std::string kOld = "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=old\n";
+
+// An access ACL in the kernel's xattr form: the owner may read and write,
+// user 4242 may read, the owning group and others nothing; the mask lets
+// reads through. The file's group bits then show the mask: r.
+std::string AccessAcl() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::vector<Entry> entries = {
+        {0x01, 6, ~0u}, {0x02, 4, kOtherUser}, {0x04, 0, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+    std::string acl(4, '\0');
+    const std::uint32_t version = 2;
+    std::memcpy(acl.data(), &version, 4);
+    for (const Entry& entry : entries) acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    return acl;
+}
+
+std::string Attribute(const fs::path& path, const char* name) {
+    char value[256];
+    const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(n));
+}
+
+// Everything about a file that a save must keep or must change.
+struct Look {
+    std::string bytes;
+    mode_t type = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    std::string acl, note;
+
+    bool operator==(const Look&) const = default;
+};
+
+Look LookAt(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    Look look{"", info.st_mode & S_IFMT, info.st_mode & 07777, info.st_uid,
+              Attribute(path, "system.posix_acl_access"), Attribute(path, "user.note")};
+    if (S_ISREG(info.st_mode)) look.bytes = ReadBytes(path);
+    return look;
+}
+
+void PrintTo(const Look& look, std::ostream* out) {
+    *out << "type " << std::oct << look.type << ", mode " << look.mode << std::dec << ", owner " << look.owner
+         << ", " << look.bytes.size() << " bytes, ACL " << look.acl.size() << " bytes, note " << look.note;
+}
+
+struct Scene {
+    fs::path shared;   // world-writable and sticky, owned by kFolderOwner
+    fs::path private_;  // the test's own folder
+    fs::path file;     // the settings file that the store is given
+    fs::path watched;  // what must stay as it was, or change, afterwards
+};
+
+struct HostileCase {
+    const char* name;
+    std::function<std::string(Scene&)> arrange;  // "" when set up, else why not
+    bool written;        // the save goes through to `watched`
+    std::string reason;  // the failure's reason, when it is not written
+};
+
+void Chown(const fs::path& path, uid_t owner) { ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path; }
+
+// A link in the shared folder owned by `owner`, to a file of root's outside it.
+std::function<std::string(Scene&)> LinkBy(uid_t owner) {
+    return [owner](Scene& scene) {
+        scene.watched = scene.private_ / "target.cfg";
+        WriteBytes(scene.watched, kOld);
+        fs::permissions(scene.watched, fs::perms(0644));
+        fs::create_symlink(scene.watched, scene.file);
+        Chown(scene.file, owner);
+        return std::string();
+    };
+}
+
+std::function<std::string(Scene&)> FileBy(uid_t owner) {
+    return [owner](Scene& scene) {
+        WriteBytes(scene.file, kOld);
+        fs::permissions(scene.file, fs::perms(0666));
+        Chown(scene.file, owner);
+        return std::string();
+    };
+}
+
+std::string Fifo(Scene& scene) { return ::mkfifo(scene.file.c_str(), 0666) == 0 ? "" : std::strerror(errno); }
+
+std::string Device(Scene& scene) {
+    // The null device, made anew: a file system mounted nodev still refuses
+    // to open it, which is not what this case is about.
+    return ::mknod(scene.file.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? "" : std::strerror(errno);
+}
+
+std::string Folder(Scene& scene) {
+    fs::create_directory(scene.file);
+    return "";
+}
+
+// Outside the shared folder: a file with an ACL and a user attribute.
+std::string WithAcl(Scene& scene) {
+    scene.file = scene.watched = scene.private_ / "10.0.0.1.cfg";
+    WriteBytes(scene.file, kOld);
+    fs::permissions(scene.file, fs::perms(0600));
+    const std::string acl = AccessAcl();
+    const std::string note = "kept";
+    if (::setxattr(scene.file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(scene.file.c_str(), "user.note", note.data(), note.size(), 0) != 0) {
+        return std::string("no ACLs or user attributes here: ") + std::strerror(errno);
+    }
+    return "";
+}
+
+std::string Oversized(Scene& scene) {
+    WriteBytes(scene.file, kOld);
+    fs::resize_file(scene.file, kMaxSettingsFileSize + 1);
+    return "";
+}
+
+std::vector<HostileCase> Cases() {
+    const auto text = [](int code) { return std::string(std::strerror(code)); };
+    return {
+        {"link by another user to a file of root's", LinkBy(kOtherUser), false, text(EACCES)},
+        {"file planted by another user", FileBy(kOtherUser), false, text(EACCES)},
+        {"link by the folder's owner", LinkBy(kFolderOwner), true, ""},
+        {"link by the user", LinkBy(0), true, ""},
+        {"file of the folder's owner", FileBy(kFolderOwner), true, ""},
+        {"pipe", Fifo, false, "Not a regular file"},
+        {"device", Device, false, "Not a regular file"},
+        {"folder", Folder, false, text(EISDIR)},
+        {"file with an ACL and a user attribute", WithAcl, true, ""},
+        {"file over 16 MiB", Oversized, false, text(EFBIG)},
+    };
+}
+
+TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
+    for (const HostileCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}};
+        fs::create_directory(scene.shared);
+        fs::create_directory(scene.private_);
+        ASSERT_EQ(::chmod(scene.shared.c_str(), 01777), 0);
+        Chown(scene.shared, kFolderOwner);
+        scene.file = scene.watched = scene.shared / "10.0.0.1.cfg";
+        const std::string skip = c.arrange(scene);
+        if (!skip.empty()) {
+            std::cout << c.name << " not run: " << skip << "\n";
+            continue;
+        }
+        const Look before = LookAt(scene.watched);
+
+        DeviceSettings loaded;
+        loaded.GetCommStr = "unset";
+        LoadDeviceSettings(loaded, scene.file.string());
+        EXPECT_EQ(loaded.GetCommStr, c.written ? "old" : "");
+
+        DeviceSettings record;
+        record.AgentIP = "10.0.0.1";
+        record.GetCommStr = "new secret";
+        std::string failure = "saved";
+        try {
+            SaveDeviceSettings(record, scene.file.string());
+        } catch (const SettingsFileError& error) {
+            failure = error.what();
+        }
+
+        Look after = LookAt(scene.watched);
+        if (c.written) {
+            EXPECT_EQ(failure, "saved");
+            EXPECT_EQ(after.bytes, "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=new secret\n" +
+                                       std::string("AgentPort=\nVersion=\nSecurityName=\nAuthPassword=\n") +
+                                       "PrivPassword=\nAuthProtocol=\nPrivProtocol=\nContextEngineID=\n" +
+                                       "SecurityLevel=\nContextName=\nSetCommStr=\nUpdateDate=\n" +
+                                       "UpdateTime=\nSecurityModel=\n");
+            after.bytes = before.bytes;
+        } else {
+            EXPECT_EQ(failure, scene.file.string() + ": " + c.reason);
+        }
+        // Mode, owner, ACL and attributes as they were; for a refused save the bytes too.
+        EXPECT_EQ(after, before);
+        if (scene.file != scene.watched) {
+            EXPECT_TRUE(fs::is_symlink(scene.file)) << "the link was replaced";
+        }
+    }
+}
+
+// An attribute that the user may not set on the replacement fails the save,
+// which leaves the file as it was rather than drop the attribute: here a
+// file capability, which only a privileged process may set, on the user's
+// own file. The user is nobody, in a child.
+TEST(HostileFolders, AttributeThatCannotBeCarriedOverFailsTheSave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set a file capability";
+    TempFolder folder;
+    const fs::path mine = folder.Path() / "mine";
+    fs::create_directory(mine);
+    Chown(mine, kFolderOwner);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const fs::path file = mine / "10.0.0.1.cfg";
+    WriteBytes(file, kOld);
+    Chown(file, kFolderOwner);
+    // Version 2 of the capability attribute: CAP_NET_RAW permitted.
+    const std::uint32_t capability[5] = {0x02000000, 1u << 13, 0, 0, 0};
+    ASSERT_EQ(::setxattr(file.c_str(), "security.capability", capability, sizeof capability, 0), 0)
+        << std::strerror(errno);
+    const Look before = LookAt(file);
+    const std::string held = Attribute(file, "security.capability");
+
+    const test::ChildEnd end = test::RunInChild([&] {
+        if (::setegid(kFolderOwner) != 0 || ::seteuid(kFolderOwner) != 0) return std::string("cannot act as nobody");
+        DeviceSettings record;
+        record.GetCommStr = "new secret";
+        try {
+            SaveDeviceSettings(record, file.string());
+            return std::string("saved");
+        } catch (const SettingsFileError& error) {
+            return std::string(error.what());
+        }
+    });
+    EXPECT_EQ(end.answer, file.string() + ": " + std::strerror(EPERM));
+    EXPECT_EQ(LookAt(file), before);
+    EXPECT_EQ(Attribute(file, "security.capability"), held);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"mine", "mine/10.0.0.1.cfg"}));
+}
+
+// A pipe at the file's name is looked at, never opened: a writer waiting for
+// a reader of it is still waiting after a load and a save.
+TEST(HostileFolders, PipeIsNeverOpened) {
+    TempFolder folder;
+    const fs::path pipe = folder.Path() / "10.0.0.1.cfg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> opened{false};
+    std::atomic<pid_t> writerId{0};
+    std::thread writer([&] {
+        writerId = static_cast<pid_t>(::syscall(SYS_gettid));
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+        opened = true;
+        if (fd >= 0) ::close(fd);
+    });
+    // Until the writer waits in its open, a reader would find no one to let go.
+    const auto inOpen = [&] {
+        std::ifstream call("/proc/self/task/" + std::to_string(writerId.load()) + "/syscall");
+        long number = -1;
+        return writerId.load() != 0 && (call >> number) && number == SYS_openat;
+    };
+    for (int i = 0; i < 1000 && !inOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(inOpen()) << "the writer never got to wait";
+    DeviceSettings settings;
+    LoadDeviceSettings(settings, pipe.string());
+    EXPECT_THROW(SaveDeviceSettings(settings, pipe.string()), SettingsFileError);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(opened) << "the store opened the pipe";
+    // Lets the writer go.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    EXPECT_TRUE(opened);
+}
+
+// A save replaces the file under the name it was given; another hard link
+// of the old file keeps the old record, as a copy would.
+TEST(HardLinks, OtherNamesKeepTheOldRecord) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "10.0.0.1.cfg";
+    const fs::path other = folder.Path() / "copy.cfg";
+    WriteBytes(file, kOld);
+    fs::create_hard_link(file, other);
+    DeviceSettings record;
+    record.GetCommStr = "new";
+    SaveDeviceSettings(record, file.string());
+    EXPECT_EQ(ReadBytes(other), kOld);
+    EXPECT_NE(ReadBytes(file).find("\nGetCommStr=new\n"), std::string::npos);
+    EXPECT_EQ(fs::hard_link_count(file), 1u);
+}
+
+}  // namespace
+}  // namespace snmpcfg
