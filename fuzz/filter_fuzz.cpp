@@ -17,7 +17,7 @@ using namespace snmpcfg;
 
 class SilentHost : public FormHost {
 public:
-    void ShowMessage(const std::string&) override {}
+    void ShowMessage(const std::string&, const std::string&) override {}
     void CloseDialog() override {}
 };
 
