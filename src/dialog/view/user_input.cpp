@@ -14,6 +14,21 @@
 
 namespace snmpcfg {
 
+namespace {
+
+// Alt with a character that no shortcut took: the mnemonic of a label, or of
+// nothing. It reaches the focused control only when no shortcut matched, and
+// there it would type the character into a box or pick an item of a list by
+// its initial; a mnemonic that does nothing must change nothing. Ctrl+Alt is
+// left alone, since some keyboards type characters with it.
+bool IsUnclaimedMnemonic(const QKeyEvent& press) {
+    const Qt::KeyboardModifiers modifiers = press.modifiers() & ~Qt::KeypadModifier;
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) &&
+           !press.text().isEmpty() && press.text().front().isPrint();
+}
+
+}  // namespace
+
 void ConfigWindow::ConnectEdits() {
     for (const EditBinding& binding : kEditBindings) {
         auto* widget = widgets_->Get<QLineEdit>(binding.name);
@@ -67,6 +82,7 @@ bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* press = static_cast<const QKeyEvent*>(event);
+    if (IsUnclaimedMnemonic(*press)) return true;
     if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     switch (press->key()) {
         case Qt::Key_Return:

@@ -1,0 +1,103 @@
+"""What a person meets at the keyboard and the mouse on a real X server: keys
+and wheel sent by xdotool to the built program, with and without a window
+manager, judged by the settings file that OK writes afterwards."""
+
+import time
+import unittest
+
+from x11_session import SessionTest, exit_code, wait_until
+
+DIALOG_TITLE = "Device SNMP Configuration : 10.0.0.1"
+KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "PrivPassword",
+        "AuthProtocol", "PrivProtocol", "ContextEngineID", "SecurityLevel", "ContextName",
+        "GetCommStr", "SetCommStr", "UpdateDate", "UpdateTime", "SecurityModel"]
+STORED = {"AgentIP": b"10.0.0.1", "AgentPort": b"161", "Version": b"1", "SecurityName": b"operator",
+          "AuthPassword": b"", "PrivPassword": b"", "AuthProtocol": b"0", "PrivProtocol": b"0",
+          "ContextEngineID": b"", "SecurityLevel": b"0", "ContextName": b"", "GetCommStr": b"public",
+          "SetCommStr": b"private", "UpdateDate": b"5/2/03", "UpdateTime": b"3:04:05 pm",
+          "SecurityModel": b"3"}
+# Middle of the authentication list in the window: the scroll box at 1, 1,
+# "SNMP V3" at 8, 146 in it, the list at 104, 37 in the group, 145 x 21.
+AUTH_LIST = (1 + 8 + 104 + 72, 1 + 146 + 37 + 10)
+SCREEN = (1024, 768)
+# A mnemonic clicks its choice about 100 ms after the key: Enter must come later.
+MNEMONIC_CLICK_SECONDS = 0.3
+
+
+def settings_bytes(**changes):
+    values = dict(STORED, **changes)
+    return b"[Program Information]\n" + b"".join(
+        key.encode() + b"=" + values[key] + b"\n" for key in KEYS)
+
+
+def saved_values(path):
+    """The keys of the settings file with their values, as bytes."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    return {key.decode(): value for key, _, value in (line.partition(b"=") for line in lines[1:] if line)}
+
+
+class DialogTest(SessionTest):
+    """The dialog opened on a stored settings file, with the keyboard focus."""
+    window_manager = False
+
+    def setUp(self):
+        super().setUp()
+        if self.window_manager:
+            self.x.start_window_manager()
+        self.path = self.folder + "10.0.0.1.cfg"
+
+    def open(self, **stored):
+        with open(self.path, "wb") as f:
+            f.write(settings_bytes(**stored))
+        program = self.x.run_program("/I10.0.0.1", "/S" + self.folder)
+        window = self.x.window_titled(DIALOG_TITLE)
+        self.take_focus(window)
+        return program, window
+
+    def take_focus(self, window):
+        if self.window_manager:
+            self.x.xdotool("windowactivate", "--sync", str(window))
+        else:
+            self.x.focus_window(window)
+
+    def ok(self, program):
+        """Presses Enter and gives back what OK saved."""
+        self.x.keys("Return")
+        self.x.xdotool("keyup", "Return")
+        self.assertEqual(exit_code(program), 0)
+        return saved_values(self.path)
+
+    def run_cases(self, cases, stored, key):
+        """Each case: the keys pressed in the dialog opened on `stored`, and
+        the value that OK then saves under `key`."""
+        for keys, expected in cases:
+            with self.subTest(keys=keys):
+                program, _ = self.open(**stored)
+                self.x.keys(*keys)
+                if any(key.startswith("alt+") for key in keys):
+                    time.sleep(MNEMONIC_CLICK_SECONDS)
+                self.assertEqual(self.ok(program)[key], expected)
+
+
+class InertMnemonics(DialogTest):
+    def test_alt_with_a_letter_that_no_control_takes_changes_nothing(self):
+        # SNMPv2c opens with the focus in the read community, its text selected;
+        # SNMPv3 in the security name.
+        self.run_cases([(["alt+r", "alt+w", "alt+x", "alt+o"], b"public")], {}, "GetCommStr")
+        self.run_cases([(["alt+s", "alt+e", "alt+q"], b"operator")], {"Version": b"3"}, "SecurityName")
+        # On a closed list an initial letter picks an item: not with Alt.
+        self.run_cases([(["Tab", "alt+h", "alt+n", "alt+c"], b"0")], {"Version": b"3"}, "AuthProtocol")
+
+    def test_version_mnemonics_keep_working(self):
+        self.run_cases([(["alt+3"], b"3"), (["alt+1"], b"0"),
+                        (["alt+m", "Right"], b"3")],  # onto the selected SNMPv2c, then the next
+                       {}, "Version")
+
+
+class InertMnemonicsUnderOpenbox(InertMnemonics):
+    window_manager = True
+
+
+if __name__ == "__main__":
+    unittest.main()
