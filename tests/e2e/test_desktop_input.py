@@ -99,5 +99,13 @@ class InertMnemonicsUnderOpenbox(InertMnemonics):
     window_manager = True
 
 
+class DisplayGoesAway(DialogTest):
+    def test_exit_code_is_zero_when_the_x_server_ends(self):
+        program, _ = self.open()
+        self.x.stop_server()
+        self.assertEqual(exit_code(program), 0)
+        self.assertEqual(saved_values(self.path), STORED)
+
+
 if __name__ == "__main__":
     unittest.main()

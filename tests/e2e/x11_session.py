@@ -76,6 +76,13 @@ class XSession:
                     stream.close()
         self._processes.clear()
 
+    def stop_server(self):
+        """Ends the X server alone, as when the display goes away under the
+        programs that use it."""
+        server = self._processes[0]
+        server.send_signal(signal.SIGTERM)
+        server.wait(timeout=5)
+
     def __enter__(self):
         return self
 
@@ -123,6 +130,10 @@ class XSession:
 
     def active(self):
         return int(self.probe("active"))
+
+    def outer_geometry(self, window):
+        """x, y, width and height of the window with its frame, if it has one."""
+        return tuple(int(v) for v in self.probe("outer", str(window)).split())
 
     def close_box(self, window):
         self.probe("close", str(window))
