@@ -99,6 +99,48 @@ class InertMnemonicsUnderOpenbox(InertMnemonics):
     window_manager = True
 
 
+class Editing(DialogTest):
+    # SNMPv2c opens with the focus in the read community; two Tabs reach the
+    # port (the SNMPv3 fields and the address box are disabled), its text selected.
+    def test_caret_stands_where_the_refused_edit_began(self):
+        # Delete after the refusal shows where the caret stands.
+        self.run_cases([(["Tab", "Tab", "Home", "1", "Delete"], b"61"),
+                        (["Tab", "Tab", "Home", "Right", "6", "Delete"], b"11"),
+                        # the write community "1612" copied and pasted over the whole port
+                        (["Tab", "ctrl+c", "Tab", "ctrl+v", "Delete"], b"61")],
+                       {"SetCommStr": b"1612"}, "AgentPort")
+
+    def test_undo_key_works_in_every_box(self):
+        self.run_cases([(["x", "ctrl+z"], b"public")], {}, "GetCommStr")
+        self.run_cases([(["x", "ctrl+z"], b"operator"), (["End", "x", "y", "ctrl+z"], b"operator")],
+                       {"Version": b"3"}, "SecurityName")
+
+    def test_bytes_that_are_not_utf8_survive_an_edit(self):
+        self.run_cases([(["End", "s"], b"caf\xe9s")], {"GetCommStr": b"caf\xe9"}, "GetCommStr")
+        self.run_cases([(["End", "s"], b"caf\xc3\xa9s")], {"GetCommStr": b"caf\xc3\xa9"}, "GetCommStr")
+        self.run_cases([(["End", "x"], b"op\xe9r\xffx")],
+                       {"Version": b"3", "SecurityName": b"op\xe9r\xff"}, "SecurityName")
+
+    def test_no_box_limits_its_text(self):
+        # Only the command line brings a text this long into the dialog: the
+        # write community of a start without an address, which cannot save.
+        long_text = "w" * 40000
+        source = self.x.run_program("/W" + long_text)
+        source_window = self.x.window_titled("Device SNMP Configuration : ")
+        self.take_focus(source_window)
+        self.x.keys("Tab", "End", "x", "ctrl+a", "ctrl+c")  # the whole write community, typed on
+
+        program, window = self.open(Version=b"1")
+        self.x.keys("ctrl+v", "alt+3")                      # over the read community; SNMPv3
+        time.sleep(MNEMONIC_CLICK_SECONDS)
+        self.x.keys("Tab", "Tab", "Tab", "ctrl+v")          # OK, Cancel, the security name
+        saved = self.ok(program)
+        self.assertEqual(saved["GetCommStr"], long_text.encode() + b"x")
+        self.assertEqual(saved["SecurityName"], long_text.encode() + b"x")
+        self.x.close_box(source_window)
+        self.assertEqual(exit_code(source), 0)
+
+
 class DisplayGoesAway(DialogTest):
     def test_exit_code_is_zero_when_the_x_server_ends(self):
         program, _ = self.open()

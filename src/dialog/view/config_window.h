@@ -45,12 +45,14 @@ private:
         QLineEdit* widget;
         EditBox TConfigForm::*box;
         std::uint64_t caretMoves;
+        qsizetype editFrom;  // selection start, or the caret without a selection
     };
 
     void ConnectEdits();
     void ConnectLists();
     void ConnectButtons();
     void ConnectKeys();
+    void UserEdited(const EditView& view, const QString& now);
     void SyncEdit(EditView& view);
     void SyncLists();
     void SyncUserName();

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <algorithm>
+#include <limits>
 
 #include "dialog/config_layout.h"
 #include "dialog/view/field_labels.h"
@@ -89,8 +90,15 @@ QWidget* MakeLabel(QWidget* parent, const Item& item) {
     return label;
 }
 
+// No box limits the length of its text; Qt's line edits would cut it at 32,767.
+void LiftLengthLimit(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 QWidget* MakeEdit(QWidget* parent, const Item& item) {
-    auto* edit = new QLineEdit(ToQString(item.text), parent);
+    auto* edit = new QLineEdit(parent);
+    LiftLengthLimit(edit);
+    edit->setText(ToQString(item.text));
     if (item.kind == Kind::MaskedEdit) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
@@ -107,6 +115,7 @@ QWidget* MakeList(QWidget* parent, const Item& item) {
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         list->setCompleter(nullptr);  // the text is what the user typed
+        LiftLengthLimit(list->lineEdit());
     }
     list->setCurrentIndex(-1);
     return list;

@@ -56,13 +56,16 @@ void ConfigWindow::SyncUserName() {
         widget->clear();
         widget->addItems(items);
     }
-    // Changing the index rewrites the edit part; keep the user's caret when
-    // the text comes out as it was.
+    // Changing the index rewrites the edit part and with it the box's own
+    // undo history. Typing away from the selected item leaves Qt's index
+    // where it was while the model drops its own; the text shown is already
+    // right then, so the index is left alone.
     QLineEdit* edit = widget->lineEdit();
     const QString before = edit->text();
     const int caret = edit->cursorPosition();
-    if (widget->currentIndex() != box.ItemIndex()) widget->setCurrentIndex(box.ItemIndex());
     const QString text = ToQString(box.Text());
+    const bool typedAway = box.ItemIndex() < 0 && before == text;
+    if (widget->currentIndex() != box.ItemIndex() && !typedAway) widget->setCurrentIndex(box.ItemIndex());
     if (edit->text() != text) edit->setText(text);
     if (text == before && edit->cursorPosition() != caret) edit->setCursorPosition(caret);
     widget->setEnabled(box.Enabled());
