@@ -108,6 +108,7 @@ QWidget* MakeEdit(QWidget* parent, const Item& item) {
 
 QWidget* MakeList(QWidget* parent, const Item& item) {
     auto* list = new QComboBox(parent);
+    list->setFocusPolicy(Qt::StrongFocus);  // the wheel neither focuses a list nor picks from it
     for (std::string_view text : item.items) {
         if (!text.empty()) list->addItem(ToQString(text));
     }

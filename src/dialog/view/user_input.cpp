@@ -90,6 +90,12 @@ void ConfigWindow::ConnectKeys() {
 }
 
 bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over a list that does not have the focus picks nothing: a
+    // pick runs the rules, and the person was only scrolling past.
+    if (event->type() == QEvent::Wheel) {
+        const auto* list = qobject_cast<const QComboBox*>(watched);
+        return list != nullptr && !list->hasFocus();
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this) {
         return QWidget::eventFilter(watched, event);
