@@ -141,6 +141,47 @@ class Editing(DialogTest):
         self.assertEqual(exit_code(source), 0)
 
 
+class Wheel(DialogTest):
+    def test_wheel_picks_only_on_the_focused_list(self):
+        # SNMPv3 opens with the focus in the security name; Tab reaches the
+        # authentication list. A pick of HMACMD5 would raise the level too.
+        for keys, protocol in [([], b"0"), (["Tab"], b"1")]:
+            with self.subTest(keys=keys):
+                program, window = self.open(Version=b"3")
+                if keys:
+                    self.x.keys(*keys)
+                x, y = AUTH_LIST
+                self.x.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "5")
+                saved = self.ok(program)
+                self.assertEqual((saved["AuthProtocol"], saved["SecurityLevel"]), (protocol, protocol))
+
+
+class NoVersionSelected(DialogTest):
+    def test_arrow_key_onto_a_choice_selects_it(self):
+        # Alt+M puts the focus on the first choice, which is not selected.
+        self.run_cases([(["alt+m", "Right"], b"1"), (["alt+m", "Down"], b"1"),
+                        (["alt+m", "Right", "Right"], b"3"), (["alt+m"], b"-1")],
+                       {"Version": b"-1"}, "Version")
+
+
+class Centring(DialogTest):
+    def test_window_is_centred_by_its_outer_size(self):
+        _, window = self.open()
+
+        def centred():
+            x, y, width, height = self.x.outer_geometry(window)
+            return (abs(x - (SCREEN[0] - width) // 2) <= 1 and abs(y - (SCREEN[1] - height) // 2) <= 1
+                    and (width, height))
+
+        width, height = wait_until(centred, "the window to stand in the middle of the screen", timeout=5)
+        # Under a window manager the frame counts, else the window alone.
+        self.assertEqual(width > 504 or height > 338, self.window_manager)
+
+
+class DesktopUnderOpenbox(Wheel, NoVersionSelected, Centring):
+    window_manager = True
+
+
 class DisplayGoesAway(DialogTest):
     def test_exit_code_is_zero_when_the_x_server_ends(self):
         program, _ = self.open()

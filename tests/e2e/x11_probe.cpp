@@ -10,6 +10,8 @@
 //   x11_probe wm             exit 0 when an EWMH window manager runs, 1 otherwise
 //   x11_probe close ID       send WM_DELETE_WINDOW to window ID, as a close box does
 //   x11_probe watch          print "ready", then "create ID" for each new root child until stdin closes
+//   x11_probe outer ID       print "x y width height" of the root's child that holds window ID
+//                            (its frame under a window manager), border included
 
 #include <xcb/xcb.h>
 
@@ -164,6 +166,22 @@ int Watch() {
     return 0;
 }
 
+// The window as the desktop sees it: under a window manager the frame that
+// holds it, else the window itself.
+int Outer(xcb_window_t w) {
+    for (;;) {
+        Ptr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree) return 1;
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
+        w = tree->parent;
+    }
+    Ptr<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+    if (!g) return 1;
+    std::printf("%d %d %d %d\n", g->x, g->y, g->width + 2 * g->border_width,
+                g->height + 2 * g->border_width);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +210,7 @@ int main(int argc, char** argv) {
     else if (command == "wm") result = WindowManagerRuns();
     else if (command == "close" && argc == 3) result = Close(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else if (command == "watch") result = Watch();
+    else if (command == "outer" && argc == 3) result = Outer(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else std::fprintf(stderr, "x11_probe: unknown command\n");
     xcb_disconnect(c);
     return result;

@@ -35,6 +35,7 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowMessage(const std::string& text) override;
@@ -72,6 +73,7 @@ private:
     std::vector<EditView> edits_;
     int running_ = 0;
     bool closeAsked_ = false;
+    bool centredInFrame_ = false;
 };
 
 }  // namespace snmpcfg
