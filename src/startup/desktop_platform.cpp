@@ -5,6 +5,7 @@
 
 #include "dialog/view/config_window.h"
 #include "dialog/view/message_boxes.h"
+#include "startup/platform_choice.h"
 
 namespace snmpcfg {
 
@@ -34,7 +35,10 @@ std::string DesktopPlatform::ProgramPath() {
 }
 
 QApplication& DesktopPlatform::Application() {
-    if (!application_) application_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+    if (!application_) {
+        ChoosePlatform();
+        application_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+    }
     return *application_;
 }
 

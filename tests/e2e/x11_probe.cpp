@@ -2,7 +2,8 @@
 // titles, stacking, focus and window creation as plain text lines.
 //
 //   x11_probe window TITLE   map a window titled TITLE, print its id, hold it until stdin closes
-//   x11_probe titles         print "id<TAB>title" for every top-level window and managed client
+//   x11_probe titles         print "id<TAB>title" for every top-level window and managed client,
+//                            and every window in a frame one level below the root
 //   x11_probe stack          print the root's children, bottom to top
 //   x11_probe focus          print the window that has the input focus
 //   x11_probe clients        print the window manager's _NET_CLIENT_LIST
@@ -61,12 +62,14 @@ std::string Text(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
             static_cast<std::size_t>(xcb_get_property_value_length(r.get()))};
 }
 
-std::vector<xcb_window_t> Children() {
-    Ptr<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+std::vector<xcb_window_t> ChildrenOf(xcb_window_t parent) {
+    Ptr<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
     if (!r) return {};
     auto* w = xcb_query_tree_children(r.get());
     return {w, w + xcb_query_tree_children_length(r.get())};
 }
+
+std::vector<xcb_window_t> Children() { return ChildrenOf(root); }
 
 void WaitForStdinToClose() {
     char buffer[64];
@@ -95,6 +98,10 @@ int Titles() {
     const xcb_atom_t netName = Atom("_NET_WM_NAME"), utf8 = Atom("UTF8_STRING");
     std::vector<xcb_window_t> windows = Children();
     for (uint32_t w : Values32(root, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) windows.push_back(w);
+    // Windows in the frames of a manager that keeps no client list.
+    for (xcb_window_t frame : Children()) {
+        for (xcb_window_t w : ChildrenOf(frame)) windows.push_back(w);
+    }
     for (xcb_window_t w : windows) {
         std::string title = Text(w, netName, utf8);
         if (title.empty()) title = Text(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
