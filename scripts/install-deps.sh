@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev                     # sanitizer and fuzzing build
   xvfb xauth xdotool openbox x11-utils         # tests on a real X server
   weston xwayland qt6-wayland                  # tests in a Wayland session: compositor, XWayland, Qt's own Wayland platform
-  at-spi2-core python3-pyatspi                 # tests of what a screen reader gets over the accessibility bus
+  dbus at-spi2-core python3-pyatspi            # tests of what a screen reader gets over the accessibility bus
   locales                                      # locale-dependent stamps
   fonts-dejavu-extra                           # the dialog's condensed sans font
   time                                         # peak memory in bench/startup_bench.sh

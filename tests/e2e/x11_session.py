@@ -62,18 +62,7 @@ class XSession:
 
     def close(self):
         for process in reversed(self._processes):
-            if process.poll() is None:
-                if process.stdin:
-                    process.stdin.close()
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-            for stream in (process.stdin, process.stdout, process.stderr):
-                if stream:
-                    stream.close()
+            stop(process)
         self._processes.clear()
 
     def stop_server(self):
@@ -168,6 +157,22 @@ class XSession:
 
     def run_program(self, *arguments):
         return self.start([PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def stop(process):
+    """Ends a process that a test started, by its id, and closes its pipes."""
+    if process.poll() is None:
+        if process.stdin:
+            process.stdin.close()
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    for stream in (process.stdin, process.stdout, process.stderr):
+        if stream:
+            stream.close()
 
 
 def exit_code(process, timeout=WAIT_SECONDS):

@@ -16,6 +16,7 @@
 #include "dialog/config_layout.h"
 #include "dialog/view/field_labels.h"
 #include "dialog/view/list_accessibility.h"
+#include "dialog/view/status_bar_accessibility.h"
 #include "dialog/view/view_text.h"
 
 namespace snmpcfg {
@@ -59,6 +60,7 @@ QWidget* MakeScrollBox(QWidget* parent) {
 // Two sunken panels: the first 200 pixels wide, the second to the right edge.
 QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) {
     auto* bar = new QWidget(parent);
+    InstallStatusBarAccessibility(item.name.data());  // a name of the layout: a literal
     bar->setFont(QApplication::font());  // the system's font, not the dialog's
     const std::array<QRect, 2> places = {
         QRect(0, 0, layout::kStatusPanel0Width, item.height),
@@ -119,6 +121,8 @@ QWidget* MakeList(QWidget* parent, const Item& item) {
         LiftLengthLimit(list->lineEdit());
     }
     list->setCurrentIndex(-1);
+    // The edit part of the editable box tells of its own changes.
+    if (!list->isEditable()) AnnounceCurrentItem(list);
     return list;
 }
 

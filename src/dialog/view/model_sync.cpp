@@ -37,8 +37,9 @@ void ConfigWindow::SyncEdit(EditView& view) {
 void ConfigWindow::SyncLists() {
     for (const ListBinding& binding : kListBindings) {
         const DropDownList& list = (*form_).*binding.list;
+        // Signals pass, so that a screen reader hears of the new item; the
+        // user's picks come in through activated, which this does not raise.
         auto* widget = widgets_->Get<QComboBox>(binding.name);
-        const QSignalBlocker quiet(widget);
         if (widget->currentIndex() != list.ItemIndex()) widget->setCurrentIndex(list.ItemIndex());
         widget->setEnabled(list.Enabled());
     }
