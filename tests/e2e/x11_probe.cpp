@@ -11,6 +11,7 @@
 //   x11_probe wm             exit 0 when an EWMH window manager runs, 1 otherwise
 //   x11_probe close ID       send WM_DELETE_WINDOW to window ID, as a close box does
 //   x11_probe watch          print "ready", then "create ID" for each new root child until stdin closes
+//   x11_probe viewable ID    exit 0 when window ID is mapped and can be seen, 1 otherwise
 //   x11_probe outer ID       print "x y width height" of the root's child that holds window ID
 //                            (its frame under a window manager), border included
 
@@ -173,6 +174,12 @@ int Watch() {
     return 0;
 }
 
+int Viewable(xcb_window_t w) {
+    Ptr<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE ? 0 : 1;
+}
+
 // The window as the desktop sees it: under a window manager the frame that
 // holds it, else the window itself.
 int Outer(xcb_window_t w) {
@@ -217,6 +224,7 @@ int main(int argc, char** argv) {
     else if (command == "wm") result = WindowManagerRuns();
     else if (command == "close" && argc == 3) result = Close(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else if (command == "watch") result = Watch();
+    else if (command == "viewable" && argc == 3) result = Viewable(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else if (command == "outer" && argc == 3) result = Outer(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else std::fprintf(stderr, "x11_probe: unknown command\n");
     xcb_disconnect(c);

@@ -144,7 +144,12 @@ class XSession:
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True, capture_output=True)
 
+    def wait_viewable(self, window):
+        """A window has its title before it is mapped; keys and focus need it mapped."""
+        wait_until(lambda: self.probe_status("viewable", str(window)) == 0, "the window to be mapped")
+
     def focus_window(self, window):
+        self.wait_viewable(window)
         self.xdotool("windowfocus", "--sync", str(window))
 
     def keys(self, *keys):
