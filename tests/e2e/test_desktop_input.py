@@ -76,7 +76,7 @@ class DialogTest(SessionTest):
             with self.subTest(keys=keys):
                 program, _ = self.open(**stored)
                 self.x.keys(*keys)
-                if any(key.startswith("alt+") for key in keys):
+                if any(pressed.startswith("alt+") for pressed in keys):
                     time.sleep(MNEMONIC_CLICK_SECONDS)
                 self.assertEqual(self.ok(program)[key], expected)
 

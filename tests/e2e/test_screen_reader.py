@@ -13,7 +13,7 @@ DIALOG_TITLE = "Device SNMP Configuration : 10.0.0.1"
 STORED_V3 = (b"[Program Information]\n"
              b"AgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=operator\n"
              b"AuthPassword=a\nPrivPassword=\nAuthProtocol=1\nPrivProtocol=0\n"
-             b"ContextEngineID=\nSecurityLevel=1\nContextName=\nGetCommStr=public\n"
+             b"ContextEngineID=\nSecurityLevel=1\nContextName=\nGetCommStr=caf\xe9\n"
              b"SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n")
 SPOKEN_CHANGES = ("object:text-changed", "object:property-change:accessible-name")
 
@@ -153,6 +153,11 @@ class ScreenReader(unittest.TestCase):
         wait_until(lambda: self.bus.changed(panels[1]), "the port's complaint on the bus")
         self.assertEqual(panels[1].name, "Number is 1 ~255")
         self.assertEqual(panels[0].name, "")
+
+    def test_text_that_is_not_utf8_is_shown_byte_for_byte(self):
+        # The read community was stored in Latin-1: each byte is a character.
+        box = self.node(self.atspi.ROLE_TEXT, "Read Community String")
+        self.assertEqual(box.queryText().getText(0, -1), "caf\u00e9")
 
 
 if __name__ == "__main__":
