@@ -12,7 +12,9 @@ bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 
 std::optional<std::string> ChosenPlatform(const char* userChoice, const char* display) {
     if (IsSet(userChoice) || !IsSet(display)) return std::nullopt;
-    return "xcb";
+    // A display that is named but cannot be opened is no display: Qt then
+    // goes on to Wayland, where a session has it.
+    return "xcb;wayland";
 }
 
 void ChoosePlatform() {

@@ -11,7 +11,8 @@ namespace snmpcfg {
 // The platform to ask Qt for, given the user's own choice (QT_QPA_PLATFORM)
 // and the X display (DISPLAY), either of them null when unset: X11 when a
 // display is named and the user chose nothing, also in a Wayland session
-// (through XWayland). Nothing, so that Qt takes what is there, otherwise.
+// (through XWayland), with Wayland behind it for a display that cannot be
+// opened. Nothing, so that Qt takes what is there, otherwise.
 std::optional<std::string> ChosenPlatform(const char* userChoice, const char* display);
 
 // Applies ChosenPlatform to this process's environment, before Qt starts.

@@ -74,19 +74,23 @@ class WaylandSession(unittest.TestCase):
         self.assertEqual(exit_code(program), 0)
 
     def test_without_x_display_the_dialog_runs_on_wayland(self):
-        del self.x.env["DISPLAY"]
         self.x.env["WAYLAND_DEBUG"] = "client"  # the protocol messages, on stderr
-        with tempfile.TemporaryFile() as messages:
-            program = self.x.start([PROGRAM], stdout=subprocess.DEVNULL, stderr=messages)
+        no_server = next(f":{n}" for n in range(4000, 5000) if not os.path.exists(f"{X11_SOCKETS}/X{n}"))
+        for display in (None, no_server):  # none named; one named where no server runs
+            with self.subTest(display=display), tempfile.TemporaryFile() as messages:
+                self.x.env.pop("DISPLAY", None)
+                if display:
+                    self.x.env["DISPLAY"] = display
+                program = self.x.start([PROGRAM], stdout=subprocess.DEVNULL, stderr=messages)
 
-            def titled():
-                messages.seek(0)
-                return b'set_title("' + DIALOG_TITLE.encode() + b' : ")' in messages.read()
+                def titled():
+                    messages.seek(0)
+                    return b'set_title("' + DIALOG_TITLE.encode() + b' : ")' in messages.read()
 
-            wait_until(titled, "a Wayland window with the dialog's title")
-            self.assertIsNone(program.poll())
-            program.send_signal(signal.SIGTERM)
-            program.wait(timeout=5)
+                wait_until(titled, "a Wayland window with the dialog's title")
+                self.assertIsNone(program.poll())
+                program.send_signal(signal.SIGTERM)
+                program.wait(timeout=5)
 
 if __name__ == "__main__":
     unittest.main()

@@ -12,8 +12,8 @@ TEST(ChosenPlatform, X11WheneverADisplayIsThereAndTheUserChoseNothing) {
         std::optional<std::string> chosen;
     };
     const Case cases[] = {
-        {nullptr, ":0", "xcb"},       // also in a Wayland session, through XWayland
-        {"", ":1", "xcb"},            // set but empty is no choice
+        {nullptr, ":0", "xcb;wayland"},  // also in a Wayland session, through XWayland
+        {"", ":1", "xcb;wayland"},      // set but empty is no choice
         {"wayland", ":0", std::nullopt},
         {"offscreen", nullptr, std::nullopt},
         {nullptr, nullptr, std::nullopt},  // no X display: Qt takes what is there
