@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   clang libclang-rt-14-dev                     # sanitizer and fuzzing build
   xvfb xauth xdotool openbox x11-utils         # tests on a real X server
-  dbus-daemon at-spi2-core python3-pyatspi     # what a screen reader gets, over AT-SPI
+  weston xwayland qt6-wayland                  # tests in a Wayland session: compositor, XWayland, Qt's own Wayland platform
+  dbus dbus-daemon at-spi2-core python3-pyatspi  # tests of what a screen reader gets over the accessibility bus
   locales                                      # locale-dependent stamps
   fonts-dejavu-extra                           # the dialog's condensed sans font
   time                                         # peak memory in bench/startup_bench.sh

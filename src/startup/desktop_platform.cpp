@@ -3,6 +3,7 @@
 #include "dialog/view/config_window.h"
 #include "dialog/view/message_boxes.h"
 #include "settings/settings_folder.h"
+#include "startup/platform_choice.h"
 
 namespace snmpcfg {
 
@@ -30,7 +31,10 @@ std::string DesktopPlatform::ProgramPath() {
 }
 
 QApplication& DesktopPlatform::Application() {
-    if (!application_) application_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+    if (!application_) {
+        ChoosePlatform();
+        application_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+    }
     return *application_;
 }
 

@@ -34,6 +34,17 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext& context, const 
     std::_Exit(0);
 }
 
+// Qt's X11 platform calls exit(1) when the display goes away under the open
+// window. A normal end has returned 0 from main by the time this runs; any
+// other exit is turned into 0 here, after the streams have been flushed.
+bool mainReturned = false;
+
+void EndWithZero() {
+    if (mainReturned) return;
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -41,10 +52,16 @@ int main(int argc, char* argv[]) {
     // The date and time stamps follow the user's locale.
     std::setlocale(LC_ALL, "");
     qtDefaultHandler = qInstallMessageHandler(EndQuietlyOnFatal);
-    snmpcfg::DesktopPlatform platform(argc > 0 ? argv[0] : "snmpcfg");
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    // The dialog takes the communities from the copy above; the process list
-    // shows the arguments themselves to every user.
-    snmpcfg::WipeSecretArguments(argc, argv);
-    return snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
+    std::atexit(EndWithZero);
+    int code = 0;
+    {
+        snmpcfg::DesktopPlatform platform(argc > 0 ? argv[0] : "snmpcfg");
+        const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+        // The dialog takes the communities from the copy above; the process
+        // list shows the arguments themselves to every user.
+        snmpcfg::WipeSecretArguments(argc, argv);
+        code = snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
+    }
+    mainReturned = true;
+    return code;
 }

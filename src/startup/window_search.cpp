@@ -147,7 +147,29 @@ std::optional<std::uint32_t> X11WindowSearch::FindTopLevelWindow(const std::stri
     const bool wmRuns = state.wmCheck != XCB_WINDOW_NONE && WindowManagerRuns(state.wmCheck);
     const auto& supported = state.supported;
     activateByWm_ = wmRuns && std::find(supported.begin(), supported.end(), atoms_.activeWindow) != supported.end();
-    return FirstTitled(wmRuns ? state.clients : state.children, title);
+    const bool listsClients =
+        wmRuns && std::find(supported.begin(), supported.end(), atoms_.clientList) != supported.end();
+    if (listsClients || (wmRuns && !state.clients.empty())) return FirstTitled(state.clients, title);
+    if (const auto found = FirstTitled(state.children, title); found || !wmRuns) return found;
+    // A manager without a client list (XWayland's, in a Wayland session)
+    // holds each window in a frame of its own, one level below the root.
+    return FirstTitled(ChildrenOf(state.children), title);
+}
+
+std::vector<xcb_window_t> X11WindowSearch::ChildrenOf(const std::vector<xcb_window_t>& windows) {
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const xcb_window_t window : windows) cookies.push_back(xcb_query_tree(connection_, window));
+    std::vector<xcb_window_t> children;
+    for (const xcb_query_tree_cookie_t cookie : cookies) {
+        xcb_generic_error_t* error = nullptr;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, cookie, &error));
+        std::free(error);
+        if (!tree) continue;  // gone meanwhile
+        const xcb_window_t* found = xcb_query_tree_children(tree.get());
+        children.insert(children.end(), found, found + xcb_query_tree_children_length(tree.get()));
+    }
+    return children;
 }
 
 void X11WindowSearch::BringToFront(std::uint32_t window) {

@@ -19,8 +19,9 @@ public:
     X11WindowSearch& operator=(const X11WindowSearch&) = delete;
 
     // The first top-level window whose whole title equals `title`, bytes
-    // compared exactly: the window manager's client list where one runs,
-    // otherwise the root window's children.
+    // compared exactly: the window manager's client list where one runs and
+    // keeps one, otherwise the root window's children (and, under a manager
+    // without a list, the windows that its frames hold).
     std::optional<std::uint32_t> FindTopLevelWindow(const std::string& title);
 
     // Asks the window manager to activate the window where it supports that,
@@ -49,6 +50,7 @@ private:
     bool WindowManagerRuns(xcb_window_t check);
     std::optional<xcb_window_t> FirstTitled(const std::vector<xcb_window_t>& windows,
                                             const std::string& title);
+    std::vector<xcb_window_t> ChildrenOf(const std::vector<xcb_window_t>& windows);
     void SyncWithServer();
 
     xcb_connection_t* connection_ = nullptr;

@@ -2,7 +2,8 @@
 // titles, stacking, focus and window creation as plain text lines.
 //
 //   x11_probe window TITLE   map a window titled TITLE, print its id, hold it until stdin closes
-//   x11_probe titles         print "id<TAB>title" for every top-level window and managed client
+//   x11_probe titles         print "id<TAB>title" for every top-level window and managed client,
+//                            and every window in a frame one level below the root
 //   x11_probe stack          print the root's children, bottom to top
 //   x11_probe focus          print the window that has the input focus
 //   x11_probe clients        print the window manager's _NET_CLIENT_LIST
@@ -10,6 +11,9 @@
 //   x11_probe wm             exit 0 when an EWMH window manager runs, 1 otherwise
 //   x11_probe close ID       send WM_DELETE_WINDOW to window ID, as a close box does
 //   x11_probe watch          print "ready", then "create ID" for each new root child until stdin closes
+//   x11_probe viewable ID    exit 0 when window ID is mapped and can be seen, 1 otherwise
+//   x11_probe outer ID       print "x y width height" of the root's child that holds window ID
+//                            (its frame under a window manager), border included
 
 #include <xcb/xcb.h>
 
@@ -59,12 +63,14 @@ std::string Text(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
             static_cast<std::size_t>(xcb_get_property_value_length(r.get()))};
 }
 
-std::vector<xcb_window_t> Children() {
-    Ptr<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+std::vector<xcb_window_t> ChildrenOf(xcb_window_t parent) {
+    Ptr<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
     if (!r) return {};
     auto* w = xcb_query_tree_children(r.get());
     return {w, w + xcb_query_tree_children_length(r.get())};
 }
+
+std::vector<xcb_window_t> Children() { return ChildrenOf(root); }
 
 void WaitForStdinToClose() {
     char buffer[64];
@@ -93,6 +99,10 @@ int Titles() {
     const xcb_atom_t netName = Atom("_NET_WM_NAME"), utf8 = Atom("UTF8_STRING");
     std::vector<xcb_window_t> windows = Children();
     for (uint32_t w : Values32(root, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) windows.push_back(w);
+    // Windows in the frames of a manager that keeps no client list.
+    for (xcb_window_t frame : Children()) {
+        for (xcb_window_t w : ChildrenOf(frame)) windows.push_back(w);
+    }
     for (xcb_window_t w : windows) {
         std::string title = Text(w, netName, utf8);
         if (title.empty()) title = Text(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
@@ -164,6 +174,28 @@ int Watch() {
     return 0;
 }
 
+int Viewable(xcb_window_t w) {
+    Ptr<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE ? 0 : 1;
+}
+
+// The window as the desktop sees it: under a window manager the frame that
+// holds it, else the window itself.
+int Outer(xcb_window_t w) {
+    for (;;) {
+        Ptr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree) return 1;
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
+        w = tree->parent;
+    }
+    Ptr<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+    if (!g) return 1;
+    std::printf("%d %d %d %d\n", g->x, g->y, g->width + 2 * g->border_width,
+                g->height + 2 * g->border_width);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +224,8 @@ int main(int argc, char** argv) {
     else if (command == "wm") result = WindowManagerRuns();
     else if (command == "close" && argc == 3) result = Close(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else if (command == "watch") result = Watch();
+    else if (command == "viewable" && argc == 3) result = Viewable(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+    else if (command == "outer" && argc == 3) result = Outer(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     else std::fprintf(stderr, "x11_probe: unknown command\n");
     xcb_disconnect(c);
     return result;

@@ -62,19 +62,15 @@ class XSession:
 
     def close(self):
         for process in reversed(self._processes):
-            if process.poll() is None:
-                if process.stdin:
-                    process.stdin.close()
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-            for stream in (process.stdin, process.stdout, process.stderr):
-                if stream:
-                    stream.close()
+            stop(process)
         self._processes.clear()
+
+    def stop_server(self):
+        """Ends the X server alone, as when the display goes away under the
+        programs that use it."""
+        server = self._processes[0]
+        server.send_signal(signal.SIGTERM)
+        server.wait(timeout=5)
 
     def __enter__(self):
         return self
@@ -124,6 +120,10 @@ class XSession:
     def active(self):
         return int(self.probe("active"))
 
+    def outer_geometry(self, window):
+        """x, y, width and height of the window with its frame, if it has one."""
+        return tuple(int(v) for v in self.probe("outer", str(window)).split())
+
     def close_box(self, window):
         self.probe("close", str(window))
 
@@ -144,7 +144,12 @@ class XSession:
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True, capture_output=True)
 
+    def wait_viewable(self, window):
+        """A window has its title before it is mapped; keys and focus need it mapped."""
+        wait_until(lambda: self.probe_status("viewable", str(window)) == 0, "the window to be mapped")
+
     def focus_window(self, window):
+        self.wait_viewable(window)
         self.xdotool("windowfocus", "--sync", str(window))
 
     def keys(self, *keys):
@@ -159,6 +164,22 @@ class XSession:
         """Starts the program; `runner` is a command that executes it in its
         own process (prlimit, setpriv), so that the process is the program's."""
         return self.start([*runner, PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def stop(process):
+    """Ends a process that a test started, by its id, and closes its pipes."""
+    if process.poll() is None:
+        if process.stdin:
+            process.stdin.close()
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    for stream in (process.stdin, process.stdout, process.stderr):
+        if stream:
+            stream.close()
 
 
 def exit_code(process, timeout=WAIT_SECONDS):

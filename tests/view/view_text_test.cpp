@@ -72,36 +72,65 @@ private slots:
         QCOMPARE(QString::fromUtf8(FieldCaption(*item)), caption);
     }
 
-    void editStartIsWhereTheTextsBeginToDiffer_data() {
+    void editStartIsTheSelectionOrCaretBeforeTheEdit_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("from");  // selection start or caret before the edit
         QTest::addColumn<int>("start");
-        QTest::newRow("typed at end") << "161" << "1619" << 3;
-        QTest::newRow("typed at start") << "161" << "9161" << 0;
-        QTest::newRow("all replaced") << "161" << "2" << 0;
-        QTest::newRow("deleted inside") << "public" << "pblic" << 1;
-        QTest::newRow("emptied") << "abc" << "" << 0;
-        QTest::newRow("into empty") << "" << "x" << 0;
+        QTest::newRow("typed at end") << "161" << "1619" << 3 << 3;
+        QTest::newRow("typed at start") << "161" << "9161" << 0 << 0;
+        // The texts share more than the caret: the caret decides.
+        QTest::newRow("same digit typed at start") << "161" << "1161" << 0 << 0;
+        QTest::newRow("same digit typed inside") << "161" << "1661" << 1 << 1;
+        QTest::newRow("all replaced by a longer text") << "161" << "1612" << 0 << 0;
+        // A Backspace deletes before the caret: the texts decide.
+        QTest::newRow("backspace") << "100" << "00" << 1 << 0;
+        QTest::newRow("deleted inside") << "public" << "pblic" << 1 << 1;
+        QTest::newRow("emptied") << "abc" << "" << 0 << 0;
+        QTest::newRow("into empty") << "" << "x" << 0 << 0;
         // Offsets count bytes: the two-byte letter before the edit counts twice.
-        QTest::newRow("after two-byte letter") << QString::fromUtf8("\xc3\xa9" "a") << QString::fromUtf8("\xc3\xa9" "b") << 2;
+        QTest::newRow("after two-byte letter")
+            << QString::fromUtf8("\xc3\xa9" "a") << QString::fromUtf8("\xc3\xa9" "b") << 1 << 2;
         QTest::newRow("inside surrogate pair")
-            << QString::fromUtf8("\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x81") << 0;
+            << QString::fromUtf8("\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x81") << 2 << 0;
     }
-    void editStartIsWhereTheTextsBeginToDiffer() {
+    void editStartIsTheSelectionOrCaretBeforeTheEdit() {
         QFETCH(QString, before);
         QFETCH(QString, after);
+        QFETCH(int, from);
         QFETCH(int, start);
-        QCOMPARE(EditStart(before, after), static_cast<std::size_t>(start));
+        QCOMPARE(EditStart(before, after, from, ByteForm::Utf8), static_cast<std::size_t>(start));
     }
 
+    void bytesAndCharacterPositionsConvertBothWays_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("secondCharacterEnds");  // byte offset
+        QTest::newRow("UTF-8") << QByteArray("a\xc3\xa9z") << QString::fromUtf8("a\xc3\xa9z") << 3;
+        QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfx") << QStringView(u"\ufeffx").toString() << 4;
+        // Not UTF-8: one Latin-1 character per byte, even where a part of the
+        // text would pass for UTF-8.
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << QStringView(u"caf\u00e9").toString() << 2;
+        QTest::newRow("Latin-1 with UTF-8 inside")
+            << QByteArray("\xc3\xa9\xff") << QStringView(u"\u00c3\u00a9\u00ff").toString() << 2;
+        QTest::newRow("lone continuation byte") << QByteArray("\x80z") << QStringView(u"\u0080z").toString() << 2;
+    }
     void bytesAndCharacterPositionsConvertBothWays() {
-        const std::string bytes = "a\xc3\xa9z";  // a, e acute, z
-        const QString text = ToQString(bytes);
-        QCOMPARE(text.size(), 3);
-        QCOMPARE(ToBytes(text), bytes);
-        QCOMPARE(ByteOffset(text, 2), 3u);
-        QCOMPARE(CharPosition(bytes, 3), 2);
-        QCOMPARE(CharPosition(bytes, 99), 3);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(int, secondCharacterEnds);
+        const std::string text = bytes.toStdString();
+        QCOMPARE(ToQString(text), shown);
+        QCOMPARE(ToBytes(shown, FormOf(text)), text);
+        QCOMPARE(ByteOffset(shown, 2, FormOf(text)), static_cast<std::size_t>(secondCharacterEnds));
+        QCOMPARE(CharPosition(text, static_cast<std::size_t>(secondCharacterEnds)), 2);
+        QCOMPARE(CharPosition(text, 99), shown.size());
+    }
+
+    void charactersBeyondLatin1TypedIntoALatin1TextAreKept() {
+        const std::string stored = "caf\xe9";
+        const QString edited = ToQString(stored) + QString::fromUtf8("\xe2\x82\xac\xf0\x9f\x98\x80!");
+        QCOMPARE(ToBytes(edited, FormOf(stored)), stored + "\xe2\x82\xac\xf0\x9f\x98\x80!");
     }
 
     void tabStopsSkipRefusingStopsAndWrap_data() {

@@ -129,6 +129,17 @@ void ConfigWindow::SetInitialFocus() {
     }
 }
 
+void ConfigWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A window manager frames the window only after it is shown, and the
+    // window was centred before by its own size. Once the frame is known it
+    // is centred again, frame included; later moves are the person's.
+    if (!centredInFrame_ && frameGeometry().size() != size()) {
+        centredInFrame_ = true;
+        Center();
+    }
+}
+
 void ConfigWindow::Center() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;

@@ -35,6 +35,7 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowMessage(const std::string& text, const std::string& reason) override;
@@ -45,12 +46,14 @@ private:
         QLineEdit* widget;
         EditBox TConfigForm::*box;
         std::uint64_t caretMoves;
+        qsizetype editFrom;  // selection start, or the caret without a selection
     };
 
     void ConnectEdits();
     void ConnectLists();
     void ConnectButtons();
     void ConnectKeys();
+    void UserEdited(const EditView& view, const QString& now);
     void SyncEdit(EditView& view);
     void SyncLists();
     void SyncUserName();
@@ -70,6 +73,7 @@ private:
     std::vector<EditView> edits_;
     int running_ = 0;
     bool closeAsked_ = false;
+    bool centredInFrame_ = false;
 };
 
 }  // namespace snmpcfg

@@ -11,10 +11,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <algorithm>
+#include <limits>
 
 #include "dialog/config_layout.h"
 #include "dialog/view/field_labels.h"
 #include "dialog/view/list_accessibility.h"
+#include "dialog/view/status_bar_accessibility.h"
 #include "dialog/view/view_text.h"
 
 namespace snmpcfg {
@@ -58,6 +60,7 @@ QWidget* MakeScrollBox(QWidget* parent) {
 // Two sunken panels: the first 200 pixels wide, the second to the right edge.
 QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) {
     auto* bar = new QWidget(parent);
+    InstallStatusBarAccessibility(item.name.data());  // a name of the layout: a literal
     bar->setFont(QApplication::font());  // the system's font, not the dialog's
     const std::array<QRect, 2> places = {
         QRect(0, 0, layout::kStatusPanel0Width, item.height),
@@ -89,8 +92,15 @@ QWidget* MakeLabel(QWidget* parent, const Item& item) {
     return label;
 }
 
+// No box limits the length of its text; Qt's line edits would cut it at 32,767.
+void LiftLengthLimit(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 QWidget* MakeEdit(QWidget* parent, const Item& item) {
-    auto* edit = new QLineEdit(ToQString(item.text), parent);
+    auto* edit = new QLineEdit(parent);
+    LiftLengthLimit(edit);
+    edit->setText(ToQString(item.text));
     if (item.kind == Kind::MaskedEdit) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
@@ -100,6 +110,7 @@ QWidget* MakeEdit(QWidget* parent, const Item& item) {
 
 QWidget* MakeList(QWidget* parent, const Item& item) {
     auto* list = new QComboBox(parent);
+    list->setFocusPolicy(Qt::StrongFocus);  // the wheel neither focuses a list nor picks from it
     for (std::string_view text : item.items) {
         if (!text.empty()) list->addItem(ToQString(text));
     }
@@ -107,8 +118,11 @@ QWidget* MakeList(QWidget* parent, const Item& item) {
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         list->setCompleter(nullptr);  // the text is what the user typed
+        LiftLengthLimit(list->lineEdit());
     }
     list->setCurrentIndex(-1);
+    // The edit part of the editable box tells of its own changes.
+    if (!list->isEditable()) AnnounceCurrentItem(list);
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <memory>
 
 namespace snmpcfg {
 
@@ -11,9 +12,36 @@ namespace {
 
 // A combo box as Qt shows it (its drop-down list and, when editable, its
 // edit part as children), named by its accessible name where it has one.
-class ListAccessible : public QAccessibleWidget {
+// Its current item, or the text of its edit part, is its text: Qt's bridge
+// passes neither the value nor the selected item of a list to the bus.
+class ListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ListAccessible(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text is read, never selected or edited through the list itself.
+    QString text(int startOffset, int endOffset) const override {
+        return Shown().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(Shown().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
 
     QString text(QAccessible::Text kind) const override {
         const bool named = !List()->accessibleName().isEmpty();
@@ -66,6 +94,7 @@ public:
 
 private:
     QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
+    QString Shown() const { return List()->currentText(); }
 };
 
 QAccessibleInterface* ListFactory(const QString& key, QObject* object) {
@@ -75,6 +104,17 @@ QAccessibleInterface* ListFactory(const QString& key, QObject* object) {
 }
 
 }  // namespace
+
+void AnnounceCurrentItem(QComboBox* list) {
+    auto shown = std::make_shared<QString>(list->currentText());
+    QObject::connect(list, &QComboBox::currentTextChanged, list, [list, shown](const QString& now) {
+        if (QAccessible::isActive()) {
+            QAccessibleTextUpdateEvent change(list, 0, *shown, now);
+            QAccessible::updateAccessibility(&change);
+        }
+        *shown = now;
+    });
+}
 
 void InstallListAccessibility() {
     // Factories installed last are asked first, before Qt's own.

@@ -37,8 +37,9 @@ void ConfigWindow::SyncEdit(EditView& view) {
 void ConfigWindow::SyncLists() {
     for (const ListBinding& binding : kListBindings) {
         const DropDownList& list = (*form_).*binding.list;
+        // Signals pass, so that a screen reader hears of the new item; the
+        // user's picks come in through activated, which this does not raise.
         auto* widget = widgets_->Get<QComboBox>(binding.name);
-        const QSignalBlocker quiet(widget);
         if (widget->currentIndex() != list.ItemIndex()) widget->setCurrentIndex(list.ItemIndex());
         widget->setEnabled(list.Enabled());
     }
@@ -56,13 +57,16 @@ void ConfigWindow::SyncUserName() {
         widget->clear();
         widget->addItems(items);
     }
-    // Changing the index rewrites the edit part; keep the user's caret when
-    // the text comes out as it was.
+    // Changing the index rewrites the edit part and with it the box's own
+    // undo history. Typing away from the selected item leaves Qt's index
+    // where it was while the model drops its own; the text shown is already
+    // right then, so the index is left alone.
     QLineEdit* edit = widget->lineEdit();
     const QString before = edit->text();
     const int caret = edit->cursorPosition();
-    if (widget->currentIndex() != box.ItemIndex()) widget->setCurrentIndex(box.ItemIndex());
     const QString text = ToQString(box.Text());
+    const bool typedAway = box.ItemIndex() < 0 && before == text;
+    if (widget->currentIndex() != box.ItemIndex() && !typedAway) widget->setCurrentIndex(box.ItemIndex());
     if (edit->text() != text) edit->setText(text);
     if (text == before && edit->cursorPosition() != caret) edit->setCursorPosition(caret);
     widget->setEnabled(box.Enabled());

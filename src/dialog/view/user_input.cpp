@@ -14,24 +14,52 @@
 
 namespace snmpcfg {
 
+namespace {
+
+// Alt with a character that no shortcut took: the mnemonic of a label, or of
+// nothing. It reaches the focused control only when no shortcut matched, and
+// there it would type the character into a box or pick an item of a list by
+// its initial; a mnemonic that does nothing must change nothing. Ctrl+Alt is
+// left alone, since some keyboards type characters with it.
+bool IsUnclaimedMnemonic(const QKeyEvent& press) {
+    const Qt::KeyboardModifiers modifiers = press.modifiers() & ~Qt::KeypadModifier;
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) &&
+           !press.text().isEmpty() && press.text().front().isPrint();
+}
+
+}  // namespace
+
 void ConfigWindow::ConnectEdits() {
     for (const EditBinding& binding : kEditBindings) {
         auto* widget = widgets_->Get<QLineEdit>(binding.name);
-        edits_.push_back({widget, binding.box, ((*form_).*binding.box).CaretMoves()});
-        EditBox TConfigForm::*member = binding.box;
-        connect(widget, &QLineEdit::textEdited, this, [this, widget, member](const QString& now) {
-            EditBox& box = (*form_).*member;
-            const std::size_t start = EditStart(ToQString(box.Text()), now);
-            const std::size_t caret = ByteOffset(now, widget->cursorPosition());
-            Run([&box, &now, start, caret] { box.UserEdit(ToBytes(now), start, caret); });
-        });
+        const std::size_t index = edits_.size();
+        edits_.push_back({widget, binding.box, ((*form_).*binding.box).CaretMoves(), 0});
+        // Qt reports the edit before the caret and selection that follow it,
+        // so this holds where they stood before the edit when it is reported.
+        const auto remember = [this, index] {
+            const QLineEdit& edit = *edits_[index].widget;
+            edits_[index].editFrom = edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+        };
+        connect(widget, &QLineEdit::cursorPositionChanged, this, remember);
+        connect(widget, &QLineEdit::selectionChanged, this, remember);
+        connect(widget, &QLineEdit::textEdited, this,
+                [this, index](const QString& now) { UserEdited(edits_[index], now); });
     }
     auto* userName = widgets_->Get<QComboBox>(kUserName);
     connect(userName->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& now) {
-        Run([this, &now] { form_->CB_UserName.UserEdit(ToBytes(now)); });
+        ComboBox& box = form_->CB_UserName;
+        Run([&box, &now] { box.UserEdit(ToBytes(now, FormOf(box.Text()))); });
     });
     connect(userName, &QComboBox::activated, this,
             [this](int index) { Run([this, index] { form_->CB_UserName.UserPick(index); }); });
+}
+
+void ConfigWindow::UserEdited(const EditView& view, const QString& now) {
+    EditBox& box = (*form_).*view.box;
+    const ByteForm form = FormOf(box.Text());
+    const std::size_t start = EditStart(ToQString(box.Text()), now, view.editFrom, form);
+    const std::size_t caret = ByteOffset(now, view.widget->cursorPosition(), form);
+    Run([&box, &now, form, start, caret] { box.UserEdit(ToBytes(now, form), start, caret); });
 }
 
 void ConfigWindow::ConnectLists() {
@@ -62,11 +90,18 @@ void ConfigWindow::ConnectKeys() {
 }
 
 bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over a list that does not have the focus picks nothing: a
+    // pick runs the rules, and the person was only scrolling past.
+    if (event->type() == QEvent::Wheel) {
+        const auto* list = qobject_cast<const QComboBox*>(watched);
+        return list != nullptr && !list->hasFocus();
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* press = static_cast<const QKeyEvent*>(event);
+    if (IsUnclaimedMnemonic(*press)) return true;
     if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     switch (press->key()) {
         case Qt::Key_Return:

@@ -1,6 +1,7 @@
 #include "dialog/view/version_group.h"
 
-#include <QEvent>
+#include <QKeyEvent>
+#include <algorithm>
 
 namespace snmpcfg {
 
@@ -13,6 +14,7 @@ QRadioButton* VersionGroup::AddChoice(const QString& caption, const QRect& place
     connect(choice, &QAbstractButton::clicked, this, [this, index] {
         if (OnUserSelect) OnUserSelect(index);
     });
+    choice->installEventFilter(this);
     choices_.push_back(choice);
     return choice;
 }
@@ -43,6 +45,29 @@ bool VersionGroup::event(QEvent* event) {
         return true;
     }
     return QGroupBox::event(event);
+}
+
+bool VersionGroup::eventFilter(QObject* watched, QEvent* event) {
+    // With a choice selected, Qt's arrow keys move to the next choice and
+    // select it. With none selected they would only move the focus; here the
+    // choice they move to is selected just the same.
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto choice = std::ranges::find(choices_, watched);
+    if (choice == choices_.end() || std::ranges::any_of(choices_, &QRadioButton::isChecked)) return false;
+    int step = 0;
+    switch (static_cast<const QKeyEvent*>(event)->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: step = 1; break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: step = -1; break;
+        default: return false;
+    }
+    const auto target = (choice - choices_.begin()) + step;
+    if (target < 0 || target >= std::ssize(choices_)) return true;  // no choice that way
+    QRadioButton* next = choices_[static_cast<std::size_t>(target)];
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->click();
+    return true;
 }
 
 }  // namespace snmpcfg

@@ -1,0 +1,21 @@
+#pragma once
+// Which of Qt's platforms the dialog runs on. The single-instance search, the
+// centring and the bring-to-front work through X11; on Qt's native Wayland
+// platform a window can neither place itself nor be found by another start.
+
+#include <optional>
+#include <string>
+
+namespace snmpcfg {
+
+// The platform to ask Qt for, given the user's own choice (QT_QPA_PLATFORM)
+// and the X display (DISPLAY), either of them null when unset: X11 when a
+// display is named and the user chose nothing, also in a Wayland session
+// (through XWayland), with Wayland behind it for a display that cannot be
+// opened. Nothing, so that Qt takes what is there, otherwise.
+std::optional<std::string> ChosenPlatform(const char* userChoice, const char* display);
+
+// Applies ChosenPlatform to this process's environment, before Qt starts.
+void ChoosePlatform();
+
+}  // namespace snmpcfg

@@ -1,0 +1,164 @@
+"""The dialog as a screen reader gets it: the built program under Xvfb, its
+controls read over the accessibility bus (AT-SPI) and the events that reach
+the bus when the person changes something with the keyboard."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+from x11_session import XSession, exit_code, stop, wait_until
+
+DIALOG_TITLE = "Device SNMP Configuration : 10.0.0.1"
+STORED_V3 = (b"[Program Information]\n"
+             b"AgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=operator\n"
+             b"AuthPassword=a\nPrivPassword=\nAuthProtocol=1\nPrivProtocol=0\n"
+             b"ContextEngineID=\nSecurityLevel=1\nContextName=\nGetCommStr=caf\xe9\n"
+             b"SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n")
+SPOKEN_CHANGES = ("object:text-changed", "object:property-change:accessible-name")
+
+
+class AccessibilityBus:
+    """A D-Bus session bus of this process's own with the accessibility bus
+    on it; both are started here and ended by their process ids. The bus
+    client library binds to one bus per process, so each test process has
+    one of these."""
+
+    def __init__(self):
+        self.session = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.session.stdout.readline().strip()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        import pyatspi  # connects to the accessibility bus of the session above
+        from gi.repository import GLib
+        self.pyatspi = pyatspi
+        self.context = GLib.MainContext.default()
+        self.events = []
+        pyatspi.Registry.registerEventListener(self.events.append, *SPOKEN_CHANGES)
+
+    def close(self):
+        stop(self.launcher)
+        stop(self.session)
+
+    def pump(self):
+        while self.context.pending():
+            self.context.iteration(False)
+
+    def application(self, name):
+        def found():
+            self.pump()
+            return next((app for app in self.pyatspi.Registry.getDesktop(0) if app and app.name == name), None)
+        return wait_until(found, "the application " + name + " on the bus")
+
+    def changed(self, node):
+        """Whether an event has told the bus of a change of `node`'s text or name."""
+        self.pump()
+        return any(event.source == node for event in self.events)
+
+
+def nodes(root):
+    yield root
+    for child in root:
+        if child is not None:
+            yield from nodes(child)
+
+
+class ScreenReader(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bus = AccessibilityBus()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bus.close()
+
+    def setUp(self):
+        self.x = XSession()
+        self.addCleanup(self.x.close)
+        self.x.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        self.x.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        with open(folder.name + "/10.0.0.1.cfg", "wb") as f:
+            f.write(STORED_V3)
+        self.program = self.x.run_program("/I10.0.0.1", "/S" + folder.name + "/")
+        self.x.focus_window(self.x.window_titled(DIALOG_TITLE))
+        self.app = self.bus.application("snmpcfg")
+        self.atspi = self.bus.pyatspi
+
+    def tearDown(self):
+        self.x.keys("Escape")
+        self.x.xdotool("keyup", "Escape")
+        self.assertEqual(exit_code(self.program), 0)
+
+    def node(self, role, name=None):
+        def found():
+            return next((n for n in nodes(self.app) if n.getRole() == role and (name is None or n.name == name)),
+                        None)
+        return wait_until(found, f"a {role} named {name!r}")
+
+    def caption(self, node):
+        """The names that a screen reader announces a control by: its own,
+        and those of the controls that label it."""
+        labels = [relation.getTarget(i).name for relation in node.getRelationSet()
+                  if relation.getRelationType() == self.atspi.RELATION_LABELLED_BY
+                  for i in range(relation.getNTargets())]
+        return [node.name] + labels
+
+    def current_item(self, node):
+        """What a screen reader can read as a list's current item: its text,
+        the selected item of its drop-down list, or its own name."""
+        spoken = [node.name]
+        if "Text" in self.atspi.listInterfaces(node):
+            spoken.append(node.queryText().getText(0, -1))
+        spoken += [item.name for item in nodes(node)
+                   if item.getRole() == self.atspi.ROLE_LIST_ITEM
+                   and item.getState().contains(self.atspi.STATE_SELECTED)]
+        return spoken
+
+    def list_named(self, caption):
+        for node in nodes(self.app):
+            if node.getRole() == self.atspi.ROLE_COMBO_BOX and caption in self.caption(node):
+                return node
+        self.fail("no list announced as " + caption)
+
+    def test_lists_tell_their_caption_and_current_item(self):
+        shown = {"Security Name": "operator", "Auth Protocol": "HMACMD5", "Priv Protocol": "NONE",
+                 "Security Level": "AuthNoPriv"}
+        for caption, item in shown.items():
+            with self.subTest(caption=caption):
+                self.assertIn(item, self.current_item(self.list_named(caption)))
+
+        # The focus starts in the security name; the authentication password
+        # comes before its list. The person picks HMAC_SHA and CBC_DES with
+        # the arrow keys; the rules raise the level to AuthPriv.
+        self.x.keys("Tab", "Tab", "Down", "Tab", "Tab", "Down")
+        picked = {"Auth Protocol": "HMAC_SHA", "Priv Protocol": "CBC_DES", "Security Level": "AuthPriv"}
+        for caption, item in picked.items():
+            with self.subTest(caption=caption):
+                node = self.list_named(caption)
+                wait_until(lambda: self.bus.changed(node), "a change of " + caption + " on the bus")
+                self.assertIn(item, self.current_item(node))
+
+    def test_status_bar_panels_are_found_and_heard(self):
+        bar = self.node(self.atspi.ROLE_STATUS_BAR)
+        panels = [panel for panel in bar if panel is not None]
+        self.assertEqual(len(panels), 2)
+        left = [panel.queryComponent().getExtents(self.atspi.DESKTOP_COORDS).x for panel in panels]
+        self.assertLess(left[0], left[1])
+        # Back from the security name: Cancel, OK, the version, the port.
+        self.x.keys("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "End", "9")
+        wait_until(lambda: self.bus.changed(panels[1]), "the port's complaint on the bus")
+        self.assertEqual(panels[1].name, "Number is 1 ~255")
+        self.assertEqual(panels[0].name, "")
+
+    def test_text_that_is_not_utf8_is_shown_byte_for_byte(self):
+        # The read community was stored in Latin-1: each byte is a character.
+        box = self.node(self.atspi.ROLE_TEXT, "Read Community String")
+        self.assertEqual(box.queryText().getText(0, -1), "caf\u00e9")
+
+
+if __name__ == "__main__":
+    unittest.main()
