@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "dialog/startup_switches.h"
 #include "settings/device_settings.h"
 #include "settings/process_guard.h"
 #include "startup/command_line_wipe.h"
 #include "startup/desktop_platform.h"
 #include "startup/program_entry.h"
-#include "startup/startup_switches.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dialog/configuration.h"
 #include "settings/device_settings.h"
-#include "startup/startup_switches.h"
+#include "dialog/startup_switches.h"
 #include "support/fixed_clock.h"
 
 namespace snmpcfg::test {
