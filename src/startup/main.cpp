@@ -12,6 +12,7 @@
 #include "settings/process_guard.h"
 #include "startup/command_line_wipe.h"
 #include "startup/desktop_platform.h"
+#include "startup/display_presence.h"
 #include "startup/program_entry.h"
 
 namespace {
@@ -46,5 +47,10 @@ int main(int argc, char* argv[]) {
     // The dialog takes the communities from the copy above; the process list
     // shows the arguments themselves to every user.
     snmpcfg::WipeSecretArguments(argc, argv);
+    if (snmpcfg::NoDisplayAtAll([](const char* name) -> const char* { return std::getenv(name); })) {
+        // Nothing to find, nothing to show: the exit code is 0 as always.
+        std::fputs("snmpcfg: no display to show the dialog on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+        return 0;
+    }
     return snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
 }
