@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "settings/device_settings.h"
+#include "support/temp_folder.h"
 
 namespace snmpcfg {
 namespace {
@@ -51,23 +51,13 @@ std::string LargeSettingsText()
 // A fresh copy of the large file in a folder of its own, removed afterwards.
 class LargeSettingsFile {
 public:
-    LargeSettingsFile()
-    {
-        std::string pattern = (fs::temp_directory_path() / "snmpcfg-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
-        path_ = (folder_ / "10.1.2.3.cfg").string();
-        std::ofstream(path_, std::ios::binary) << LargeSettingsText();
-    }
-    ~LargeSettingsFile() { fs::remove_all(folder_); }
-    LargeSettingsFile(const LargeSettingsFile&) = delete;
-    LargeSettingsFile& operator=(const LargeSettingsFile&) = delete;
+    LargeSettingsFile() { std::ofstream(path_, std::ios::binary) << LargeSettingsText(); }
 
     const std::string& Path() const { return path_; }
 
 private:
-    fs::path folder_;
-    std::string path_;
+    test::TempFolder folder_;
+    std::string path_ = (folder_.Path() / "10.1.2.3.cfg").string();
 };
 
 void SetFileSize(benchmark::State& state, const std::string& path)

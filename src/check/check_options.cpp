@@ -3,6 +3,8 @@
 #include <charconv>
 #include <getopt.h>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace snmpcfg::check {
 
@@ -11,6 +13,7 @@ namespace {
 // Far beyond any sensible run, and within what one process can hold open.
 constexpr int kMostJobs = 10000;
 constexpr int kMostRetries = 100;
+constexpr double kShortestTimeout = 0.001;
 constexpr double kLongestTimeout = 3600;
 
 const option kOptions[] = {
@@ -29,6 +32,27 @@ std::optional<Number> NumberIn(const char* text, Number lowest, Number highest) 
     if (digits.empty() || failed != std::errc() || stop != digits.data() + digits.size()) return std::nullopt;
     if (!(value >= lowest && value <= highest)) return std::nullopt;
     return value;
+}
+
+template <typename Number>
+std::string NumberText(Number number) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+    return {text, end};
+}
+
+// Sets `field` from an option's value; otherwise the usage error, which names
+// the bounds that the check itself uses.
+template <typename Number>
+std::optional<std::string> SetNumber(Number& field, const char* value, Number lowest, Number highest,
+                                     std::string_view option, std::string_view kind) {
+    const std::optional<Number> number = NumberIn(value, lowest, highest);
+    if (!number) {
+        return std::string(option) + " takes " + std::string(kind) + " from " + NumberText(lowest) + " to " +
+               NumberText(highest) + ", not \"" + value + "\"";
+    }
+    field = *number;
+    return std::nullopt;
 }
 
 ParsedCommand Usage(std::string error) {
@@ -52,24 +76,9 @@ std::optional<std::string> Apply(int option, const char* value, ParsedCommand& p
             // The folder is put in front of the file names as a folder.
             if (o.folder.back() != '/') o.folder += '/';
             break;
-        case 't': {
-            const auto seconds = NumberIn<double>(value, 0.001, kLongestTimeout);
-            if (!seconds) return "--timeout takes seconds from 0.001 to 3600, not \"" + std::string(value) + "\"";
-            o.timeoutSeconds = *seconds;
-            break;
-        }
-        case 'r': {
-            const auto retries = NumberIn<int>(value, 0, kMostRetries);
-            if (!retries) return "--retries takes a number from 0 to 100, not \"" + std::string(value) + "\"";
-            o.retries = *retries;
-            break;
-        }
-        case 'j': {
-            const auto jobs = NumberIn<int>(value, 1, kMostJobs);
-            if (!jobs) return "--jobs takes a number from 1 to 10000, not \"" + std::string(value) + "\"";
-            o.jobs = *jobs;
-            break;
-        }
+        case 't': return SetNumber(o.timeoutSeconds, value, kShortestTimeout, kLongestTimeout, "--timeout", "seconds");
+        case 'r': return SetNumber(o.retries, value, 0, kMostRetries, "--retries", "a number");
+        case 'j': return SetNumber(o.jobs, value, 1, kMostJobs, "--jobs", "a number");
         default: return "unknown option";
     }
     return std::nullopt;

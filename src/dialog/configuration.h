@@ -12,7 +12,7 @@
 #include "dialog/status_bar.h"
 #include "settings/clock.h"
 #include "settings/device_settings.h"
-#include "startup/startup_switches.h"
+#include "dialog/startup_switches.h"
 
 namespace snmpcfg {
 

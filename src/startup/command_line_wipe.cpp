@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "startup/startup_switches.h"
+#include "startup/switch_parser.h"
 
 namespace snmpcfg {
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "dialog/startup_switches.h"
 #include "settings/device_settings.h"
 #include "settings/process_guard.h"
 #include "startup/command_line_wipe.h"
 #include "startup/desktop_platform.h"
+#include "startup/platform_choice.h"
 #include "startup/program_entry.h"
-#include "startup/startup_switches.h"
 
 namespace {
 
@@ -60,7 +61,13 @@ int main(int argc, char* argv[]) {
         // The dialog takes the communities from the copy above; the process
         // list shows the arguments themselves to every user.
         snmpcfg::WipeSecretArguments(argc, argv);
-        code = snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
+        if (snmpcfg::NoDisplayAtAll([](const char* name) -> const char* { return std::getenv(name); })) {
+            // Nothing to find, nothing to show: the exit code is 0 as always.
+            std::fputs("snmpcfg: no display to show the dialog on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+                       stderr);
+        } else {
+            code = snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
+        }
     }
     mainReturned = true;
     return code;

@@ -1,6 +1,7 @@
 #include "startup/platform_choice.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace snmpcfg {
 
@@ -20,6 +21,13 @@ std::optional<std::string> ChosenPlatform(const char* userChoice, const char* di
 void ChoosePlatform() {
     const auto platform = ChosenPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
     if (platform) setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+}
+
+bool NoDisplayAtAll(EnvironmentLookup lookup) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (IsSet(lookup(name))) return false;
+    }
+    return true;
 }
 
 }  // namespace snmpcfg

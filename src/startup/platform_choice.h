@@ -18,4 +18,12 @@ std::optional<std::string> ChosenPlatform(const char* userChoice, const char* di
 // Applies ChosenPlatform to this process's environment, before Qt starts.
 void ChoosePlatform();
 
+// The environment's value of a name, or null: std::getenv, or a table in tests.
+using EnvironmentLookup = const char* (*)(const char* name);
+
+// True when there is no X display, no Wayland display and no Qt platform that
+// the user chose (QT_QPA_PLATFORM): Qt could only end with a screenful about
+// its plugins, one line of it advising to reinstall the program.
+bool NoDisplayAtAll(EnvironmentLookup lookup);
+
 }  // namespace snmpcfg

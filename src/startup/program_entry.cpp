@@ -2,8 +2,9 @@
 
 #include <exception>
 
-#include "settings/settings_folder.h"
 #include "dialog/config_layout.h"
+#include "settings/settings_folder.h"
+#include "startup/switch_parser.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {

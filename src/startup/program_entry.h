@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "settings/device_settings.h"
-#include "startup/startup_switches.h"
+#include "dialog/startup_switches.h"
 
 namespace snmpcfg {
 

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <ostream>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "form_fixture.h"
+#include "support/file_fixture.h"
 #include "support/temp_folder.h"
 #include "text/byte_text.h"
 
@@ -21,6 +20,8 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using test::FormTest;
+using test::ReadBytes;
+using test::WriteBytes;
 
 struct OctetCase {
     std::string address;
@@ -49,11 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OctetCase{"", false}, OctetCase{".1.2.3", false}, OctetCase{"   .1.1.1", false},
                       OctetCase{"abc.1.1.1", std::nullopt}, OctetCase{"10 .1.1.1", std::nullopt},
                       OctetCase{"1a.1.1.1", std::nullopt}));
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The form, filled from the command line, saving into a fresh folder.
 class Accept : public FormTest {
@@ -98,7 +94,7 @@ TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
 
     const fs::path file = folder / "10.0.0.1.cfg";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(ReadFile(file).rfind("[Program Information]", 0), 0u);
+    EXPECT_EQ(ReadBytes(file).rfind("[Program Information]", 0), 0u);
     DeviceSettings reread;
     LoadDeviceSettings(reread, file.string());
     // The load trims, so only the context name, stored with blanks, reads back otherwise.
@@ -160,7 +156,7 @@ TEST_F(Accept, DisabledBoxesAndAnEmptyPortAreWrittenAsTheyStand) {
     EXPECT_EQ(settings.SecurityLevel, "2");
     EXPECT_EQ(settings.AgentPort, "");
     EXPECT_EQ(settings.GetCommStr, " pub ");
-    EXPECT_THAT(ReadFile(folder / "10.0.0.1.cfg"), ::testing::HasSubstr("\nAgentPort=\n"));
+    EXPECT_THAT(ReadBytes(folder / "10.0.0.1.cfg"), ::testing::HasSubstr("\nAgentPort=\n"));
 }
 
 TEST_F(Accept, LeadingBlankAddressNamesTheFileWithTheBlank) {
@@ -236,13 +232,13 @@ TEST_F(Accept, FailureAfterTheCopyKeepsTheCopyAndStaysOpen) {
 TEST_F(Accept, CancelLeavesTheFileAsItWas) {
     const fs::path file = folder / "10.0.0.1.cfg";
     const std::string content = "[Program Information]\r\nAgentPort = 7\r\n";
-    std::ofstream(file, std::ios::binary) << content;
+    WriteBytes(file, content);
     const std::vector<std::string> before = Fields(settings);
     form.ED_Port.UserEdit("200", 0, 3);
     form.BT_ExitClick(form);
     EXPECT_EQ(host.closes, 1);
     EXPECT_THAT(host.messages, IsEmpty());
-    EXPECT_EQ(ReadFile(file), content);
+    EXPECT_EQ(ReadBytes(file), content);
     EXPECT_EQ(Fields(settings), before);
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dialog/configuration.h"
+#include "dialog/startup_switches.h"
 #include "settings/device_settings.h"
-#include "startup/startup_switches.h"
 #include "support/fixed_clock.h"
 
 namespace snmpcfg::test {

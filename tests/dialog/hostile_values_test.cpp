@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "../settings/file_fixture.h"
 #include "form_fixture.h"
+#include "support/file_fixture.h"
 
 namespace snmpcfg {
 namespace {

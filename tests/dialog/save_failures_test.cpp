@@ -24,12 +24,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../settings/child_process.h"
-#include "support/fixed_clock.h"
-#include "support/temp_folder.h"
-#include "../settings/file_fixture.h"
-#include "../settings/sanitizer_build.h"
 #include "form_fixture.h"
+#include "support/child_process.h"
+#include "support/file_fixture.h"
+#include "support/process_status.h"
+#include "support/fixed_clock.h"
+#include "support/sanitizer_build.h"
+#include "support/temp_folder.h"
 
 namespace snmpcfg {
 namespace {
@@ -106,13 +107,10 @@ std::string SizeLimit(Scene& scene) {
 
 // Room for the form, but not for a copy of a 12 MiB file.
 std::string LittleMemory(Scene&) {
-    if (kSanitizedBuild) return "the sanitizers reserve more address space than any limit leaves";
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) return SoftLimit(RLIMIT_AS, (std::stoul(line.substr(7)) + 6 * 1024) * 1024);
-    }
-    return "no VmSize";
+    if (test::kSanitizedBuild) return "the sanitizers reserve more address space than any limit leaves";
+    const long size = test::StatusKiB("VmSize");
+    if (size < 0) return "no VmSize";
+    return SoftLimit(RLIMIT_AS, (static_cast<rlim_t>(size) + 6 * 1024) * 1024);
 }
 
 // Written in pieces, so that the child never holds the whole before OK.

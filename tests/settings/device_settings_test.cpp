@@ -10,21 +10,22 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <sys/wait.h>
 #include <vector>
 
 #include "locale_scope.h"
 #include "settings/file_error.h"
 #include "settings/profile_file.h"
+#include "support/file_fixture.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The fields in file order, spelled out so that the key table is checked
 // against the record rather than against itself.
@@ -118,17 +119,6 @@ class SettingsFileTest : public testing::Test {
 protected:
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
-    static void WriteFile(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ostringstream text;
-        text << std::ifstream(path, std::ios::binary).rdbuf();
-        return text.str();
-    }
-
     test::TempFolder temp_;
     const fs::path& folder_ = temp_.Path();
 };
@@ -145,7 +135,7 @@ TEST_F(SettingsFileTest, LoadOfMissingFileEmptiesEveryField)
 TEST_F(SettingsFileTest, LoadTakesEachKeyOfTheSectionIntoItsField)
 {
     const std::string path = PathOf("10.1.2.3.cfg");
-    WriteFile(path, kSnmpv3File);
+    WriteBytes(path, kSnmpv3File);
     DeviceSettings settings = FilledWith("old");
     LoadDeviceSettings(settings, path);
     EXPECT_EQ(Fields(settings), Fields(Snmpv3Settings()));
@@ -154,7 +144,7 @@ TEST_F(SettingsFileTest, LoadTakesEachKeyOfTheSectionIntoItsField)
 TEST_F(SettingsFileTest, LoadGivesEmptyTextForWhatTheSectionLacks)
 {
     const std::string path = PathOf("10.1.2.3.cfg");
-    WriteFile(path,
+    WriteBytes(path,
               "[Other]\n"
               "Version=1\n"
               "[Program Information]\n"
@@ -189,7 +179,7 @@ TEST_P(SaveIntoNewFile, WritesSectionLineAndSixteenKeysInOrder)
 {
     const std::string path = PathOf("10.1.2.3.cfg");
     SaveDeviceSettings(GetParam().settings, path);
-    EXPECT_EQ(ReadFile(path), GetParam().file);
+    EXPECT_EQ(ReadBytes(path), GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, SaveIntoNewFile,
@@ -200,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Records, SaveIntoNewFile,
 TEST_F(SettingsFileTest, SaveIntoExistingFileReplacesKeysInPlaceAndKeepsTheRest)
 {
     const std::string path = PathOf("10.1.2.3.cfg");
-    WriteFile(path,
+    WriteBytes(path,
               "[Before]\n"
               "AgentIP=1.1.1.1\n"
               "\n"
@@ -224,7 +214,7 @@ TEST_F(SettingsFileTest, SaveIntoExistingFileReplacesKeysInPlaceAndKeepsTheRest)
     const std::string all = kSnmpv3File;
     expected += all.substr(all.find("Version="));
     expected += "[After]\ny=2\n";
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadBytes(path), expected);
 }
 
 TEST_F(SettingsFileTest, SaveIntoMissingFolderFailsNamingTheFileAndWritesNothing)
@@ -254,7 +244,7 @@ TEST_F(SettingsFileTest, SaveOfTheRecordTheFileHoldsLeavesTheFileUntouched)
         content += all.substr(at, end - at) + "\r\n";
         at = end + 1;
     }
-    WriteFile(path, content);
+    WriteBytes(path, content);
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     SaveDeviceSettings(Snmpv3Settings(), path);
@@ -263,7 +253,7 @@ TEST_F(SettingsFileTest, SaveOfTheRecordTheFileHoldsLeavesTheFileUntouched)
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(ReadFile(path), content);
+    EXPECT_EQ(ReadBytes(path), content);
 }
 
 // The load takes every key from one read, with the same results as a read of
@@ -282,7 +272,7 @@ TEST_F(SettingsFileTest, LoadGivesWhatEachKeyReadOnItsOwnGives)
     for (const std::string& content : files) {
         SCOPED_TRACE(testing::PrintToString(content.substr(0, 60)));
         const std::string path = PathOf("10.1.2.3.cfg");
-        WriteFile(path, content);
+        WriteBytes(path, content);
         DeviceSettings loaded = FilledWith("old");
         LoadDeviceSettings(loaded, path);
         const ProfileFile file(path);

@@ -23,12 +23,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "child_process.h"
-#include "support/temp_folder.h"
-#include "file_fixture.h"
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
 #include "settings/whole_file.h"
+#include "support/child_process.h"
+#include "support/file_fixture.h"
+#include "support/temp_folder.h"
 
 namespace snmpcfg {
 namespace {

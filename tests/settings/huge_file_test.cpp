@@ -17,18 +17,20 @@
 #include <unistd.h>
 #include <vector>
 
-#include "child_process.h"
-#include "support/temp_folder.h"
-#include "file_fixture.h"
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
 #include "settings/whole_file.h"
-#include "sanitizer_build.h"
+#include "support/child_process.h"
+#include "support/file_fixture.h"
+#include "support/process_status.h"
+#include "support/sanitizer_build.h"
+#include "support/temp_folder.h"
 
 namespace snmpcfg {
 namespace {
 
 using test::RunInChild;
+using test::StatusKiB;
 using test::TempFolder;
 namespace fs = std::filesystem;
 
@@ -38,7 +40,7 @@ constexpr std::size_t kMiB = 1024 * 1024;
 // the sanitizers, unoptimised, that is slow, so there the file is 8 MiB and
 // the values a quarter of 1 MiB: still far beyond the 4095 bytes that a read
 // keeps.
-constexpr std::size_t kFileSize = (kSanitizedBuild ? 8 : 15) * kMiB;
+constexpr std::size_t kFileSize = (test::kSanitizedBuild ? 8 : 15) * kMiB;
 constexpr std::size_t kValueSize = kMiB / 4;
 constexpr std::size_t kReadLimit = 4095;  // what a 4096-byte read buffer holds
 
@@ -79,7 +81,7 @@ void Append(std::ofstream& out, const std::string& bytes, std::size_t times = 1)
 }
 
 void WriteHugeFile(const fs::path& path) {
-    constexpr std::size_t kDecoysBefore = kSanitizedBuild ? 1 : 4;
+    constexpr std::size_t kDecoysBefore = test::kSanitizedBuild ? 1 : 4;
     std::string section = "[" + std::string(kSettingsSection) + "]\n";
     for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
         section += std::string(kSettingsKeys[i].name) + "=" + HugeValue(i) + "\n";
@@ -92,16 +94,6 @@ void WriteHugeFile(const fs::path& path) {
     Append(out, after, rest / kMiB);
     Append(out, std::string(rest % kMiB - 1, 'p') + "\n");
     ASSERT_TRUE(out.good());
-}
-
-// A figure of /proc/self/status, in KiB.
-long StatusKiB(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
-    }
-    return -1;
 }
 
 TEST(HugeFile, LoadsEachValueCutAndTrimmedInBoundedMemory) {

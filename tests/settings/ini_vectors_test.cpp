@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "file_fixture.h"
 #include "settings/profile_file.h"
 #include "settings/settings_text.h"
+#include "support/file_fixture.h"
 
 namespace snmpcfg {
 namespace {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "file_fixture.h"
 #include "settings/profile_file.h"
+#include "support/file_fixture.h"
 
 namespace snmpcfg {
 namespace {

@@ -21,11 +21,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "child_process.h"
-#include "file_fixture.h"
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
 #include "settings/profile_file.h"
+#include "support/child_process.h"
+#include "support/file_fixture.h"
 
 namespace snmpcfg {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/startup_switches.h"
+#include "startup/switch_parser.h"
 
 namespace snmpcfg {
 namespace {

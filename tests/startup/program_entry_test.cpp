@@ -14,9 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/process_status.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_folder.h"
 #include "text/byte_text.h"
-#include "../settings/sanitizer_build.h"
 
 namespace snmpcfg {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(ProgramEntry, FailureIsReportedAndTheExitCodeStaysZero) {
 // the dialog does not open, and the exit code stays 0. In a child, whose
 // address space is limited to a little more than it uses.
 TEST_F(ProgramEntry, MemoryExhaustedByTheLoadIsReported) {
-    if (kSanitizedBuild) GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+    if (test::kSanitizedBuild) GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
     {
         // Written in pieces, so that this process never holds the whole.
         std::ofstream file(root_ / "s" / "10.0.0.3.cfg", std::ios::binary);
@@ -203,13 +204,9 @@ TEST_F(ProgramEntry, MemoryExhaustedByTheLoadIsReported) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line) && line.rfind("VmSize:", 0) != 0) {
-        }
         struct rlimit limit {};
         ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = (std::stoul(line.substr(7)) + 6 * 1024) * 1024;
+        limit.rlim_cur = (static_cast<rlim_t>(test::StatusKiB("VmSize")) + 6 * 1024) * 1024;
         ::setrlimit(RLIMIT_AS, &limit);
         const int code = Run({"/I10.0.0.3", "/S" + Root() + "s/"});
         const std::vector<std::string> expected = {"find Device SNMP Configuration",

@@ -1,4 +1,4 @@
-#include "startup/startup_switches.h"
+#include "startup/switch_parser.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 // Command lines far longer than any a caller sends: thousands of arguments,
-// and arguments of a mebibyte. The dialog takes its start values from them.
+// and arguments of a mebibyte, all parsed into the dialog's start values.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "startup/startup_switches.h"
+#include "startup/switch_parser.h"
 
 namespace snmpcfg {
 namespace {

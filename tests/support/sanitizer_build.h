@@ -2,7 +2,7 @@
 // Whether this test runs under AddressSanitizer, which reserves far more
 // address space than a limit on it leaves and runs unoptimised.
 
-namespace snmpcfg {
+namespace snmpcfg::test {
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kSanitizedBuild = true;
@@ -16,4 +16,4 @@ inline constexpr bool kSanitizedBuild = false;
 inline constexpr bool kSanitizedBuild = false;
 #endif
 
-}  // namespace snmpcfg
+}  // namespace snmpcfg::test

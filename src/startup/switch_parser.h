@@ -1,19 +1,14 @@
 #pragma once
-// The four texts taken from the command line.
+// The switch parser: the command line's arguments to StartupSwitches.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace snmpcfg {
+#include "dialog/startup_switches.h"
 
-struct StartupSwitches {
-    std::string InitialIp;       // "/I"
-    std::string ReadCommunity;   // "/R": kept, read by nothing
-    std::string WriteCommunity;  // "/W"
-    std::string SettingsFolder;  // "/S"
-};
+namespace snmpcfg {
 
 // Applies each argument in turn: the first of "/I", "/R", "/W", "/S" that
 // occurs anywhere in it sets its field to everything after the switch.

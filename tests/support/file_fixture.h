@@ -1,5 +1,5 @@
 #pragma once
-// The few file operations that the profile file tests look at: bytes, inode,
+// The few file operations that the settings tests look at: bytes, inode,
 // modification time, mode and owner; and the folder each test works in.
 
 #include <gtest/gtest.h>
