@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dialog/config_layout.h"
-#include "dialog/view/field_labels.h"
 #include "dialog/view/tab_order.h"
 #include "dialog/view/view_text.h"
 
@@ -69,7 +68,7 @@ private slots:
             if (candidate.name == name) item = &candidate;
         }
         QVERIFY(item != nullptr);
-        QCOMPARE(QString::fromUtf8(FieldCaption(*item)), caption);
+        QCOMPARE(QString::fromUtf8(layout::FieldCaption(*item)), caption);
     }
 
     void editStartIsTheSelectionOrCaretBeforeTheEdit_data() {
