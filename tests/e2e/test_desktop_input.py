@@ -57,8 +57,7 @@ class DialogTest(SessionTest):
 
     def take_focus(self, window):
         if self.window_manager:
-            self.x.wait_viewable(window)
-            self.x.xdotool("windowactivate", "--sync", str(window))
+            self.x.activate(window)
         else:
             self.x.focus_window(window)
 

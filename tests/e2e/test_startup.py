@@ -61,7 +61,8 @@ class WaysOut(ProgramTest):
 
 
 class RefusalBase(ProgramTest):
-    """A window titled exactly like the dialog's design caption stops a start."""
+    """A window titled exactly like the dialog's caption, with no address after
+    it, stops a start."""
 
     def assert_refused(self, program, watcher):
         self.assertEqual(exit_code(program), 0)
@@ -91,7 +92,7 @@ class RefusalUnderOpenbox(RefusalBase):
         other = self.x.titled_window("Other")
         self.x.start_window_manager()
         wait_until(lambda: {titled, other} <= set(self.x.clients()), "openbox to manage both windows")
-        self.x.xdotool("windowactivate", "--sync", str(other))
+        self.x.activate(other)
         self.assertEqual(self.x.active(), other)
         watcher = self.x.watch_creations()
 

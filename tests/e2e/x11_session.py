@@ -148,6 +148,29 @@ class XSession:
         """A window has its title before it is mapped; keys and focus need it mapped."""
         wait_until(lambda: self.probe_status("viewable", str(window)) == 0, "the window to be mapped")
 
+    def activate(self, window, settle_seconds=0.2):
+        """Makes the window the active one through the window manager and
+        waits until _NET_ACTIVE_WINDOW names it and keeps naming it for a
+        moment. One reading straight after `windowactivate --sync` is not
+        enough: a window manager that has just taken over windows reparents
+        them into frames, and an unmap that comes with that, or a focus change
+        of its own still in its queue, can leave no window active (0) after it
+        carried out the request. The request is then made again."""
+        self.wait_viewable(window)
+
+        def stays_active():
+            if self.active() != window:
+                self.xdotool("windowactivate", str(window))
+                return False
+            held_until = time.monotonic() + settle_seconds
+            while time.monotonic() < held_until:
+                time.sleep(POLL_SECONDS)
+                if self.active() != window:
+                    return False
+            return True
+
+        wait_until(stays_active, f"window {window} to become and stay active")
+
     def focus_window(self, window):
         self.wait_viewable(window)
         self.xdotool("windowfocus", "--sync", str(window))
