@@ -12,8 +12,6 @@ DIALOG_TITLE = "Device SNMP Configuration"
 KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "PrivPassword",
         "AuthProtocol", "PrivProtocol", "ContextEngineID", "SecurityLevel", "ContextName",
         "GetCommStr", "SetCommStr", "UpdateDate", "UpdateTime", "SecurityModel"]
-# A mnemonic clicks its button about 100 ms after the key; later keys must
-# find the dialog in the state that the click leaves.
 # The middle of the SNMPv3 choice in the window: the version group stands at
 # 252, 7 in "General" (8, 7 in the scroll box at 1, 1), the choice at 156, 14
 # in the group, 74 x 23.
@@ -56,8 +54,9 @@ class DialogCycle(SessionTest):
         first_day = datetime.date.today()
         program, window = self.open_dialog(DIALOG_TITLE + " : ", "/I10.1.2.3", "/Wwriter", "/S" + self.folder)
 
-        # A click selects at once, where Alt+3 clicks a moment later, after
-        # keys already on their way.
+        # SNMPv3 is chosen with a mouse click, which selects and focuses it
+        # at once. Alt+3 would select it only about 100 ms after the key, and
+        # the keys typed after it could reach the dialog before that.
         x, y = SNMPV3_CHOICE
         self.x.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")  # SNMPv3, focused
         self.x.keys("Tab", "Tab", "Tab")     # OK, Cancel, then the security name

@@ -16,6 +16,10 @@ import unittest
 
 PROGRAM = os.environ.get("SNMPCFG_PROGRAM", "")
 PROBE = os.environ.get("X11_PROBE", "")
+# The dialog's caption ends with the address that the settings file names, if
+# any; its message boxes carry the program's name.
+DIALOG_TITLE = "Device SNMP Configuration : "
+MESSAGE_TITLE = "Snmpcfg"
 POLL_SECONDS = 0.03
 # A guard against a hang, not a speed target: sanitizer builds start slowly.
 WAIT_SECONDS = 30.0
@@ -245,3 +249,28 @@ class SessionTest(unittest.TestCase):
         # Released at once, or the key's repeat reaches the window that comes next.
         self.x.keys(key)
         self.x.xdotool("keyup", key)
+
+    def dialog_of(self, program):
+        """The dialog's window, once the program shows it, focused."""
+        def find():
+            return next((w for w, t in self.x.titles().items() if t.startswith(DIALOG_TITLE)), None)
+        window = wait_until(find, "the dialog")
+        self.assertIsNone(program.poll())
+        self.x.focus_window(window)
+        return window
+
+    def ok_is_answered_with_a_message(self, program, window, while_shown=None):
+        """Presses OK and expects the message box with the program still
+        running; calls `while_shown` while the box is up, then closes it and
+        gives the focus back to the dialog."""
+        self.press_and_release("Return")
+        message = self.x.window_titled(MESSAGE_TITLE)
+        self.assertIsNone(program.poll(), "the window closed, or the program ended, as after a save")
+        if while_shown:
+            while_shown()
+        self.x.focus_window(message)
+        self.press_and_release("Return")
+        wait_until(lambda: MESSAGE_TITLE not in self.x.titles().values(), "the message box to close")
+        self.assertIn(window, self.x.titles())
+        self.assertIsNone(program.poll())
+        self.x.focus_window(window)
