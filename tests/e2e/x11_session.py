@@ -18,7 +18,8 @@ PROGRAM = os.environ.get("SNMPCFG_PROGRAM", "")
 PROBE = os.environ.get("X11_PROBE", "")
 # The dialog's caption ends with the address that the settings file names, if
 # any; its message boxes carry the program's name.
-DIALOG_TITLE = "Device SNMP Configuration : "
+CAPTION = "Device SNMP Configuration"
+DIALOG_TITLE = CAPTION + " : "
 MESSAGE_TITLE = "Snmpcfg"
 POLL_SECONDS = 0.03
 # A guard against a hang, not a speed target: sanitizer builds start slowly.
@@ -259,17 +260,17 @@ class SessionTest(unittest.TestCase):
         self.x.focus_window(window)
         return window
 
-    def ok_is_answered_with_a_message(self, program, window, while_shown=None):
+    def ok_is_answered_with_a_message(self, program, window, while_shown=None, close_with="Return"):
         """Presses OK and expects the message box with the program still
-        running; calls `while_shown` while the box is up, then closes it and
-        gives the focus back to the dialog."""
+        running; calls `while_shown` while the box is up, then closes it with
+        the key `close_with` and gives the focus back to the dialog."""
         self.press_and_release("Return")
         message = self.x.window_titled(MESSAGE_TITLE)
         self.assertIsNone(program.poll(), "the window closed, or the program ended, as after a save")
         if while_shown:
             while_shown()
         self.x.focus_window(message)
-        self.press_and_release("Return")
+        self.press_and_release(close_with)
         wait_until(lambda: MESSAGE_TITLE not in self.x.titles().values(), "the message box to close")
         self.assertIn(window, self.x.titles())
         self.assertIsNone(program.poll())
