@@ -96,9 +96,8 @@ private:
     }
 
     // Types into the password box of that name as the user would.
-    void TypePassword(const char* control, const QString& typed) {
-        auto* box = window_->findChild<QLineEdit*>(QString::fromLatin1(control));
-        QVERIFY(box != nullptr);
+    void TypePassword(std::string_view control, const QString& typed) {
+        auto* box = Find<QLineEdit>(control);
         box->setFocus(Qt::MouseFocusReason);
         box->selectAll();
         QTest::keyClicks(box, typed);
@@ -161,8 +160,8 @@ private slots:
     void passwordBoxesRevealNoText() {
         Open(StoredV3());
         const QString secret = QStringLiteral("s3cr3t pass");
-        TypePassword("ED_AuthPassword", secret);
-        TypePassword("ED_PrivPassword", secret);
+        TypePassword(names::ED_AuthPassword, secret);
+        TypePassword(names::ED_PrivPassword, secret);
         QCOMPARE(window_->Form().ED_AuthPassword.Text(), secret.toStdString());
         for (const char* name : {"Auth Password", "Priv Password"}) {
             const auto nodes = Nodes(QString::fromLatin1(name), kEdit);
@@ -193,8 +192,7 @@ private slots:
 
     void rejectedPortEditCanBeReadFromTheStatusBar() {
         Open();
-        auto* port = window_->findChild<QLineEdit*>(QStringLiteral("ED_Port"));
-        QVERIFY(port != nullptr);
+        auto* port = Find<QLineEdit>(names::ED_Port);
         port->setFocus(Qt::MouseFocusReason);
         port->setCursorPosition(3);
         QTest::keyClick(port, Qt::Key_9);  // a fourth digit is refused

@@ -48,13 +48,6 @@ class ConfigWindowTest : public WindowFixture {
     Q_OBJECT
 
 private:
-    template <typename W = QWidget>
-    W* Find(std::string_view name) const {
-        W* widget = window_->findChild<W*>(QString::fromUtf8(name));
-        if (widget == nullptr) qFatal("no widget %s", std::string(name).c_str());
-        return widget;
-    }
-
     QString Focused() const { return ControlName(QApplication::focusWidget()); }
 
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

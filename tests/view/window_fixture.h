@@ -5,6 +5,8 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "dialog/view/config_window.h"
 #include "support/fixed_clock.h"
@@ -26,6 +28,15 @@ protected:
         window_->show();
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    // The widget of that name in the open window; a missing one ends the test
+    // run, since every later step would only fail on it.
+    template <typename W = QWidget>
+    W* Find(std::string_view name) const {
+        W* widget = window_->findChild<W*>(QString::fromUtf8(name));
+        if (widget == nullptr) qFatal("no widget %s", std::string(name).c_str());
+        return widget;
     }
 
     // The file that OK writes for 10.1.2.3.
