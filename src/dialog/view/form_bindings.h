@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialog/configuration.h"
+#include "dialog/control_names.h"
 
 namespace snmpcfg {
 
