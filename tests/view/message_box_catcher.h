@@ -43,14 +43,15 @@ private:
         const bool parentShown = parent != nullptr && parent->isVisible();
         const auto* message = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         const auto* reason = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-        const bool reasonSmallerAndPlain = message != nullptr && reason != nullptr && reason->isVisible() &&
-                                           reason->font().pointSizeF() < message->font().pointSizeF() &&
-                                           reason->textFormat() == Qt::PlainText;
+        const bool reasonSmallerAndPlain =
+            message != nullptr && reason != nullptr && reason->isVisible() &&
+            reason->font().pointSizeF() < message->font().pointSizeF() &&
+            reason->textFormat() == Qt::PlainText;
         const bool shownModal = box.isVisible() && box.isModal();
         QTest::keyClick(&box, closeWith_);
         const bool closedByKey = shownModal && !box.isVisible();
-        seen.push_back({box.windowTitle(), box.text(), box.icon(), box.textFormat(), buttons, parentShown,
-                        closedByKey, box.informativeText(), reasonSmallerAndPlain});
+        seen.push_back({box.windowTitle(), box.text(), box.icon(), box.textFormat(), buttons,
+                        parentShown, closedByKey, box.informativeText(), reasonSmallerAndPlain});
         // A key that the box does not take must not leave the test hanging.
         if (!closedByKey) box.done(-1);
     }
