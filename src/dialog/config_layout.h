@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "dialog/control_names.h"
+
 namespace snmpcfg::layout {
 
 enum class Kind {
@@ -34,6 +36,9 @@ struct Item {
     std::array<std::string_view, 3> items{};  // list and radio items; unused ones empty
     bool enabled = true;
     int tabOrder = -1;  // -1: not a tab stop
+    // The label that names a field. The window does not link the two (a
+    // label's mnemonic does nothing); the name is what a screen reader reads.
+    std::string_view label{};
 };
 
 inline constexpr std::string_view kWindowCaption = "Device SNMP Configuration";
@@ -51,57 +56,90 @@ inline constexpr int kVersionChoiceWidth = 74;
 inline constexpr int kVersionChoiceHeight = 23;
 
 inline constexpr std::array kItems = {
-    Item{"Panel1", "", Kind::Panel, 0, 0, 504, 319, ""},
-    Item{"ScrollBox1", "Panel1", Kind::ScrollBox, 1, 1, 502, 272, ""},
-    Item{"StatusBar1", "", Kind::StatusBar, 0, 319, 504, 19, ""},
+    Item{names::Panel1, "", Kind::Panel, 0, 0, 504, 319, ""},
+    Item{names::ScrollBox1, names::Panel1, Kind::ScrollBox, 1, 1, 502, 272, ""},
+    Item{names::StatusBar1, "", Kind::StatusBar, 0, 319, 504, 19, ""},
 
-    Item{"GroupBox3", "ScrollBox1", Kind::GroupBox, 8, 7, 489, 58, "General"},
-    Item{"GroupBox1", "ScrollBox1", Kind::GroupBox, 8, 69, 489, 72, "SNMP V1 && V2"},
-    Item{"GroupBox2", "ScrollBox1", Kind::GroupBox, 8, 146, 489, 120, "SNMP V3"},
+    Item{names::GroupBox3, names::ScrollBox1, Kind::GroupBox, 8, 7, 489, 58, "General"},
+    Item{names::GroupBox1, names::ScrollBox1, Kind::GroupBox, 8, 69, 489, 72, "SNMP V1 && V2"},
+    Item{names::GroupBox2, names::ScrollBox1, Kind::GroupBox, 8, 146, 489, 120, "SNMP V3"},
 
-    Item{"Label1", "GroupBox3", Kind::Label, 8, 21, 13, 13, "&IP:"},
-    Item{"ED_IP", "GroupBox3", Kind::Edit, 32, 21, 121, 21, "", {}, false, 10},
-    Item{"Label2", "GroupBox3", Kind::Label, 168, 21, 22, 13, "P&ort:"},
-    Item{"ED_Port", "GroupBox3", Kind::Edit, 200, 21, 49, 21, "161", {}, true, 11},
-    Item{"RG_SNMPProtoclVersion", "GroupBox3", Kind::RadioGroup, 252, 7, 233, 41,
+    Item{names::Label1, names::GroupBox3, Kind::Label, 8, 21, 13, 13, "&IP:"},
+    Item{names::ED_IP, names::GroupBox3, Kind::Edit, 32, 21, 121, 21, "",
+         {}, false, 10, names::Label1},
+    Item{names::Label2, names::GroupBox3, Kind::Label, 168, 21, 22, 13, "P&ort:"},
+    Item{names::ED_Port, names::GroupBox3, Kind::Edit, 200, 21, 49, 21, "161",
+         {}, true, 11, names::Label2},
+    Item{names::RG_SNMPProtoclVersion, names::GroupBox3, Kind::RadioGroup, 252, 7, 233, 41,
          "SN&MP Protocol Version", {"SNMPv&1", "SNMPv&2c", "SNMPv&3"}, true, 12},
 
-    Item{"Label4", "GroupBox1", Kind::Label, 8, 20, 116, 13, "&Read Community String :"},
-    Item{"ED_RComm", "GroupBox1", Kind::Edit, 142, 17, 121, 21, "public", {}, true, 0},
-    Item{"Label8", "GroupBox1", Kind::Label, 8, 44, 115, 13, "&Write Community String :"},
-    Item{"ED_WComm", "GroupBox1", Kind::Edit, 142, 43, 121, 21, "private", {}, true, 1},
+    Item{names::Label4, names::GroupBox1, Kind::Label, 8, 20, 116, 13, "&Read Community String :"},
+    Item{names::ED_RComm, names::GroupBox1, Kind::Edit, 142, 17, 121, 21, "public",
+         {}, true, 0, names::Label4},
+    Item{names::Label8, names::GroupBox1, Kind::Label, 8, 44, 115, 13, "&Write Community String :"},
+    Item{names::ED_WComm, names::GroupBox1, Kind::Edit, 142, 43, 121, 21, "private",
+         {}, true, 1, names::Label8},
 
-    Item{"Label3", "GroupBox2", Kind::Label, 8, 12, 75, 13, "&Security Name :"},
-    Item{"CB_UserName", "GroupBox2", Kind::ComboBox, 104, 12, 145, 21, "", {}, true, 2},
-    Item{"Label6", "GroupBox2", Kind::Label, 8, 37, 70, 13, "Aut&h Protocol :"},
-    Item{"CB_AuthProtocol", "GroupBox2", Kind::DropDownList, 104, 37, 145, 21, "",
-         {"NONE", "HMACMD5", "HMAC_SHA"}, true, 4},
-    Item{"Label5", "GroupBox2", Kind::Label, 8, 60, 77, 13, "&Auth Password :"},
-    Item{"ED_AuthPassword", "GroupBox2", Kind::MaskedEdit, 104, 60, 145, 21, "", {}, true, 3},
-    Item{"Label9", "GroupBox2", Kind::Label, 8, 87, 92, 13, "Context &Engine ID :"},
-    Item{"ED_ContextID", "GroupBox2", Kind::Edit, 104, 87, 145, 21, "", {}, true, 5},
-    Item{"Label10", "GroupBox2", Kind::Label, 256, 12, 73, 13, "Security &Level :"},
-    Item{"CB_SecurityLevel", "GroupBox2", Kind::DropDownList, 344, 12, 137, 21, "",
-         {"NoAuthNoPriv", "AuthNoPriv", "AuthPriv"}, false, 8},
-    Item{"Label12", "GroupBox2", Kind::Label, 256, 37, 66, 13, "Pri&v Protocol :"},
-    Item{"CB_PrivProtocol", "GroupBox2", Kind::DropDownList, 344, 35, 137, 21, "",
-         {"NONE", "CBC_DES", "CBC_IDEA"}, true, 7},
-    Item{"Label11", "GroupBox2", Kind::Label, 256, 60, 73, 13, "&Priv Password :"},
-    Item{"ED_PrivPassword", "GroupBox2", Kind::MaskedEdit, 344, 60, 137, 21, "", {}, true, 6},
-    Item{"Label7", "GroupBox2", Kind::Label, 256, 87, 73, 13, "Context Name :"},
-    Item{"ED_ContextName", "GroupBox2", Kind::Edit, 344, 87, 136, 21, "", {}, true, 9},
+    Item{names::Label3, names::GroupBox2, Kind::Label, 8, 12, 75, 13, "&Security Name :"},
+    Item{names::CB_UserName, names::GroupBox2, Kind::ComboBox, 104, 12, 145, 21, "",
+         {}, true, 2, names::Label3},
+    Item{names::Label6, names::GroupBox2, Kind::Label, 8, 37, 70, 13, "Aut&h Protocol :"},
+    Item{names::CB_AuthProtocol, names::GroupBox2, Kind::DropDownList, 104, 37, 145, 21, "",
+         {"NONE", "HMACMD5", "HMAC_SHA"}, true, 4, names::Label6},
+    Item{names::Label5, names::GroupBox2, Kind::Label, 8, 60, 77, 13, "&Auth Password :"},
+    Item{names::ED_AuthPassword, names::GroupBox2, Kind::MaskedEdit, 104, 60, 145, 21, "",
+         {}, true, 3, names::Label5},
+    Item{names::Label9, names::GroupBox2, Kind::Label, 8, 87, 92, 13, "Context &Engine ID :"},
+    Item{names::ED_ContextID, names::GroupBox2, Kind::Edit, 104, 87, 145, 21, "",
+         {}, true, 5, names::Label9},
+    Item{names::Label10, names::GroupBox2, Kind::Label, 256, 12, 73, 13, "Security &Level :"},
+    Item{names::CB_SecurityLevel, names::GroupBox2, Kind::DropDownList, 344, 12, 137, 21, "",
+         {"NoAuthNoPriv", "AuthNoPriv", "AuthPriv"}, false, 8, names::Label10},
+    Item{names::Label12, names::GroupBox2, Kind::Label, 256, 37, 66, 13, "Pri&v Protocol :"},
+    Item{names::CB_PrivProtocol, names::GroupBox2, Kind::DropDownList, 344, 35, 137, 21, "",
+         {"NONE", "CBC_DES", "CBC_IDEA"}, true, 7, names::Label12},
+    Item{names::Label11, names::GroupBox2, Kind::Label, 256, 60, 73, 13, "&Priv Password :"},
+    Item{names::ED_PrivPassword, names::GroupBox2, Kind::MaskedEdit, 344, 60, 137, 21, "",
+         {}, true, 6, names::Label11},
+    Item{names::Label7, names::GroupBox2, Kind::Label, 256, 87, 73, 13, "Context Name :"},
+    Item{names::ED_ContextName, names::GroupBox2, Kind::Edit, 344, 87, 136, 21, "",
+         {}, true, 9, names::Label7},
 
-    Item{"BitBtn1", "Panel1", Kind::Button, 336, 288, 75, 25, "OK", {}, true, 13},
-    Item{"BitBtn2", "Panel1", Kind::Button, 424, 288, 75, 25, "Cancel", {}, true, 14},
+    Item{names::BitBtn1, names::Panel1, Kind::Button, 336, 288, 75, 25, "OK", {}, true, 13},
+    Item{names::BitBtn2, names::Panel1, Kind::Button, 424, 288, 75, 25, "Cancel", {}, true, 14},
 };
 
-// The item of that name; the name must exist (checked at compile time where
-// the call is constant-evaluated).
-consteval const Item& Find(std::string_view name) {
+// The item of that name, or nullptr.
+constexpr const Item* FindItem(std::string_view name) {
     for (const Item& item : kItems) {
-        if (item.name == name) return item;
+        if (item.name == name) return &item;
     }
-    throw "no such control in the layout";
+    return nullptr;
 }
+
+// The item of that name; the name must exist (checked at compile time).
+consteval const Item& Find(std::string_view name) {
+    const Item* item = FindItem(name);
+    if (item == nullptr) throw "no such control in the layout";
+    return *item;
+}
+
+// The caption that names a control: its label's, or its own where it carries
+// one (the version group, a button); "" for the rest.
+constexpr std::string_view FieldCaption(const Item& item) {
+    if (!item.label.empty()) return FindItem(item.label)->text;
+    if (item.kind == Kind::RadioGroup || item.kind == Kind::Button) return item.text;
+    return {};
+}
+
+consteval bool EveryLabelColumnNamesALabel() {
+    for (const Item& item : kItems) {
+        if (item.label.empty()) continue;
+        const Item* label = FindItem(item.label);
+        if (label == nullptr || label->kind != Kind::Label) return false;
+    }
+    return true;
+}
+static_assert(EveryLabelColumnNamesALabel());
 
 }  // namespace snmpcfg::layout

@@ -24,12 +24,10 @@ public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption) { caption_ = caption; }
 
-    // Controls, named as in the layout.
+    // Controls, under their names in dialog/control_names.h.
     EditBox ED_IP;
     EditBox ED_Port;
-    // "Protocl" is kept on purpose: it is the control's name in the layout,
-    // which the widget carries as its object name and the tests find it by.
-    RadioGroup RG_SNMPProtoclVersion;
+    RadioGroup RG_SNMPProtoclVersion;  // "Protocl": the control's name, kept on purpose
     EditBox ED_RComm;
     EditBox ED_WComm;
     ComboBox CB_UserName;

@@ -5,9 +5,8 @@ manager, judged by the settings file that OK writes afterwards."""
 import time
 import unittest
 
-from x11_session import SessionTest, exit_code, wait_until
+from x11_session import DIALOG_TITLE, SessionTest, exit_code, wait_until
 
-DIALOG_TITLE = "Device SNMP Configuration : 10.0.0.1"
 KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "PrivPassword",
         "AuthProtocol", "PrivProtocol", "ContextEngineID", "SecurityLevel", "ContextName",
         "GetCommStr", "SetCommStr", "UpdateDate", "UpdateTime", "SecurityModel"]
@@ -51,14 +50,13 @@ class DialogTest(SessionTest):
         with open(self.path, "wb") as f:
             f.write(settings_bytes(**stored))
         program = self.x.run_program("/I10.0.0.1", "/S" + self.folder)
-        window = self.x.window_titled(DIALOG_TITLE)
+        window = self.x.window_titled(DIALOG_TITLE + "10.0.0.1")
         self.take_focus(window)
         return program, window
 
     def take_focus(self, window):
         if self.window_manager:
-            self.x.wait_viewable(window)
-            self.x.xdotool("windowactivate", "--sync", str(window))
+            self.x.activate(window)
         else:
             self.x.focus_window(window)
 
@@ -127,7 +125,7 @@ class Editing(DialogTest):
         # write community of a start without an address, which cannot save.
         long_text = "w" * 40000
         source = self.x.run_program("/W" + long_text)
-        source_window = self.x.window_titled("Device SNMP Configuration : ")
+        source_window = self.x.window_titled(DIALOG_TITLE)
         self.take_focus(source_window)
         self.x.keys("Tab", "End", "x", "ctrl+a", "ctrl+c")  # the whole write community, typed on
 

@@ -6,14 +6,11 @@ import os
 import re
 import unittest
 
-from x11_session import SessionTest, exit_code, wait_until
+from x11_session import DIALOG_TITLE, SessionTest, exit_code
 
-DIALOG_TITLE = "Device SNMP Configuration"
 KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "PrivPassword",
         "AuthProtocol", "PrivProtocol", "ContextEngineID", "SecurityLevel", "ContextName",
         "GetCommStr", "SetCommStr", "UpdateDate", "UpdateTime", "SecurityModel"]
-# A mnemonic clicks its button about 100 ms after the key; later keys must
-# find the dialog in the state that the click leaves.
 # The middle of the SNMPv3 choice in the window: the version group stands at
 # 252, 7 in "General" (8, 7 in the scroll box at 1, 1), the choice at 156, 14
 # in the group, 74 x 23.
@@ -54,10 +51,11 @@ class DialogCycle(SessionTest):
 
     def test_typical_run_writes_snmpv3_settings(self):
         first_day = datetime.date.today()
-        program, window = self.open_dialog(DIALOG_TITLE + " : ", "/I10.1.2.3", "/Wwriter", "/S" + self.folder)
+        program, window = self.open_dialog(DIALOG_TITLE, "/I10.1.2.3", "/Wwriter", "/S" + self.folder)
 
-        # A click selects at once, where Alt+3 clicks a moment later, after
-        # keys already on their way.
+        # SNMPv3 is chosen with a mouse click, which selects and focuses it
+        # at once. Alt+3 would select it only about 100 ms after the key, and
+        # the keys typed after it could reach the dialog before that.
         x, y = SNMPV3_CHOICE
         self.x.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", "1")  # SNMPv3, focused
         self.x.keys("Tab", "Tab", "Tab")     # OK, Cancel, then the security name
@@ -88,7 +86,7 @@ class DialogCycle(SessionTest):
         path = self.folder + "10.0.0.1.cfg"
         with open(path, "wb") as f:
             f.write(STORED_V3)
-        program, _ = self.open_dialog(DIALOG_TITLE + " : 10.0.0.1", "/I10.0.0.1", "/Wother", "/S" + self.folder)
+        program, _ = self.open_dialog(DIALOG_TITLE + "10.0.0.1", "/I10.0.0.1", "/Wother", "/S" + self.folder)
         self.press_and_release("Return")
         self.assertEqual(exit_code(program), 0)
 
@@ -104,15 +102,8 @@ class DialogCycle(SessionTest):
         for address, written_name in cases:
             with self.subTest(address=address):
                 os.makedirs(self.folder + "10.0.0.1", exist_ok=True)
-                program, window = self.open_dialog(DIALOG_TITLE + " : ", "/I" + address, "/S" + self.folder)
-                self.press_and_release("Return")                     # OK
-                message = self.x.window_titled("Snmpcfg")
-                self.assertIsNone(program.poll())
-                self.x.focus_window(message)
-                self.press_and_release("Return")                     # closes the message box
-                wait_until(lambda: "Snmpcfg" not in self.x.titles().values(), "the message box to close")
-                self.assertIsNone(program.poll())
-                self.x.focus_window(window)
+                program, window = self.open_dialog(DIALOG_TITLE, "/I" + address, "/S" + self.folder)
+                self.ok_is_answered_with_a_message(program, window)
                 self.press_and_release("Escape")
                 self.assertEqual(exit_code(program), 0)
                 self.assertEqual(sorted(os.listdir(self.folder)), ["10.0.0.1"])
@@ -123,7 +114,7 @@ class DialogCycle(SessionTest):
         with open(path, "wb") as f:
             f.write(STORED_V3.replace(b"Version=3", b"Version=1"))
         before = os.stat(path)
-        program, _ = self.open_dialog(DIALOG_TITLE + " : 10.0.0.1", "/I10.0.0.1", "/S" + self.folder)
+        program, _ = self.open_dialog(DIALOG_TITLE + "10.0.0.1", "/I10.0.0.1", "/S" + self.folder)
         self.x.type_text("changed")          # into the read community, which has the focus
         self.x.keys("shift+Tab")             # back round to Cancel
         self.press_and_release("Return")     # Enter clicks the focused Cancel

@@ -11,13 +11,12 @@ import subprocess
 import tempfile
 import unittest
 
-from test_dialog_cycle import DIALOG_TITLE, STORED_V3, settings_section
-from x11_session import PROGRAM, SessionTest, exit_code, wait_until
+from test_dialog_cycle import STORED_V3, settings_section
+from x11_session import DIALOG_TITLE, PROGRAM, SessionTest, exit_code
 
 CHECKER = os.environ.get("SNMPCFG_CHECK", "")
 READ_COMMUNITY = "read-7c1e"
 WRITE_COMMUNITY = "write-93ab"
-MESSAGE_TITLE = "Snmpcfg"
 
 
 def other_user():
@@ -58,7 +57,7 @@ class KeepsToItself:
 
 class Dialog(SessionTest, KeepsToItself):
     def test_process_list_shows_the_switch_letters_only(self):
-        program, _ = self.open_dialog(DIALOG_TITLE + " : ", "/I10.1.2.3", "/R" + READ_COMMUNITY,
+        program, _ = self.open_dialog(DIALOG_TITLE, "/I10.1.2.3", "/R" + READ_COMMUNITY,
                                       "x/W" + WRITE_COMMUNITY, "/S" + self.folder)
 
         with open(f"/proc/{program.pid}/cmdline", "rb") as f:
@@ -79,7 +78,7 @@ class Dialog(SessionTest, KeepsToItself):
 
     def test_no_core_dump_and_memory_closed_to_the_user(self):
         prefix, uid = other_user()
-        program, _ = self.open_dialog(DIALOG_TITLE + " : ", "/I10.1.2.3", "/S" + self.folder, runner=prefix)
+        program, _ = self.open_dialog(DIALOG_TITLE, "/I10.1.2.3", "/S" + self.folder, runner=prefix)
         self.assert_keeps_to_itself(program.pid, uid)
         self.press_and_release("Escape")
         self.assertEqual(exit_code(program), 0)
@@ -89,19 +88,11 @@ class Dialog(SessionTest, KeepsToItself):
         with open(self.folder + name, "wb") as f:
             f.write(STORED_V3)
         # Half the record fits, so the save fails halfway through its write.
-        program, window = self.open_dialog(DIALOG_TITLE + " : 10.0.0.1", "/I10.0.0.1", "/S" + self.folder,
+        program, window = self.open_dialog(DIALOG_TITLE + "10.0.0.1", "/I10.0.0.1", "/S" + self.folder,
                                            runner=["prlimit", f"--fsize={len(STORED_V3) // 2}"])
-        self.press_and_release("Return")
-
         # Not ended by SIGXFSZ: the failure is answered with a message, and
         # the dialog stays open behind it.
-        message = wait_until(lambda: next((w for w, t in self.x.titles().items() if t == MESSAGE_TITLE), None),
-                             "the failure to be answered with a message")
-        self.assertIsNone(program.poll())
-        self.x.focus_window(message)
-        self.press_and_release("Escape")
-        wait_until(lambda: MESSAGE_TITLE not in self.x.titles().values(), "the message to close")
-        self.x.focus_window(window)
+        self.ok_is_answered_with_a_message(program, window, close_with="Escape")
         self.press_and_release("Escape")
 
         self.assertEqual(exit_code(program), 0)

@@ -5,17 +5,17 @@ exit code 0, and nothing was created or changed."""
 import os
 import unittest
 
-from dialog_session import DialogSession
-from x11_session import exit_code
+from x11_session import SessionTest, exit_code
 
 
-class SaveFailures(DialogSession):
+class SaveFailures(SessionTest):
     def ok_is_answered_and_escape_ends(self, folder):
         program = self.x.run_program("/I10.0.0.1", "/Wwriter", "/S" + folder)
         window = self.dialog_of(program)
         self.ok_is_answered_with_a_message(program, window)
-        self.press("Escape")
+        self.press_and_release("Escape")
         self.assertEqual(exit_code(program), 0)
+
     def test_missing_folder_is_reported_and_nothing_is_created(self):
         self.ok_is_answered_and_escape_ends(self.folder + "missing/")
         self.assertEqual(os.listdir(self.folder), [])

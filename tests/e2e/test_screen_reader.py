@@ -1,15 +1,14 @@
 """The dialog as a screen reader gets it: the built program under Xvfb, its
-controls read over the accessibility bus (AT-SPI) and the events that reach
-the bus when the person changes something with the keyboard."""
+controls read over the accessibility bus (AT-SPI), the events that reach the
+bus when the person changes something with the keyboard, and the message box
+that answers a failed save."""
 
 import os
 import subprocess
-import tempfile
 import unittest
 
-from x11_session import XSession, exit_code, stop, wait_until
+from x11_session import DIALOG_TITLE, MESSAGE_TITLE, SessionTest, exit_code, stop, wait_until
 
-DIALOG_TITLE = "Device SNMP Configuration : 10.0.0.1"
 STORED_V3 = (b"[Program Information]\n"
              b"AgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=operator\n"
              b"AuthPassword=a\nPrivPassword=\nAuthProtocol=1\nPrivProtocol=0\n"
@@ -21,8 +20,8 @@ SPOKEN_CHANGES = ("object:text-changed", "object:property-change:accessible-name
 class AccessibilityBus:
     """A D-Bus session bus of this process's own with the accessibility bus
     on it; both are started here and ended by their process ids. The bus
-    client library binds to one bus per process, so each test process has
-    one of these."""
+    client library binds to one bus per process, so the module starts one
+    for all its tests (setUpModule)."""
 
     def __init__(self):
         self.session = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -65,32 +64,41 @@ def nodes(root):
             yield from nodes(child)
 
 
-class ScreenReader(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.bus = AccessibilityBus()
+BUS = None
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.bus.close()
+
+def setUpModule():
+    global BUS
+    BUS = AccessibilityBus()
+
+
+def tearDownModule():
+    BUS.close()
+
+
+class BusSession(SessionTest):
+    """A session whose programs talk to the module's accessibility bus."""
 
     def setUp(self):
-        self.x = XSession()
-        self.addCleanup(self.x.close)
-        self.x.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        super().setUp()
+        self.bus = BUS
+        self.atspi = BUS.pyatspi
+        self.x.env["DBUS_SESSION_BUS_ADDRESS"] = BUS.address
+        # Qt's bridge comes up only when asked, or when a screen reader runs.
         self.x.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        folder = tempfile.TemporaryDirectory()
-        self.addCleanup(folder.cleanup)
-        with open(folder.name + "/10.0.0.1.cfg", "wb") as f:
+
+
+class ScreenReader(BusSession):
+    def setUp(self):
+        super().setUp()
+        with open(self.folder + "10.0.0.1.cfg", "wb") as f:
             f.write(STORED_V3)
-        self.program = self.x.run_program("/I10.0.0.1", "/S" + folder.name + "/")
-        self.x.focus_window(self.x.window_titled(DIALOG_TITLE))
+        self.program = self.x.run_program("/I10.0.0.1", "/S" + self.folder)
+        self.x.focus_window(self.x.window_titled(DIALOG_TITLE + "10.0.0.1"))
         self.app = self.bus.application("snmpcfg")
-        self.atspi = self.bus.pyatspi
 
     def tearDown(self):
-        self.x.keys("Escape")
-        self.x.xdotool("keyup", "Escape")
+        self.press_and_release("Escape")
         self.assertEqual(exit_code(self.program), 0)
 
     def node(self, role, name=None):
@@ -158,6 +166,36 @@ class ScreenReader(unittest.TestCase):
         # The read community was stored in Latin-1: each byte is a character.
         box = self.node(self.atspi.ROLE_TEXT, "Read Community String")
         self.assertEqual(box.queryText().getText(0, -1), "caf\u00e9")
+
+
+def alert_of(application):
+    """The title and labels of the application's alert, once it has one."""
+    for child in application:
+        if child is not None and child.getRoleName() == "alert":
+            return {"title": child.name,
+                    "labels": [c.name for c in child if c is not None and c.getRoleName() == "label" and c.name]}
+    return None
+
+
+class FailedSave(BusSession):
+    def test_message_and_reason_reach_the_bus_as_an_alert(self):
+        """The message box is an alert whose labels are the message and,
+        beneath it, the file and the reason."""
+        missing = self.folder + "missing/"
+        program = self.x.run_program("/I10.0.0.1", "/S" + missing)
+        window = self.dialog_of(program)
+        alerts = []
+
+        def read_alert():
+            alerts.append(wait_until(lambda: alert_of(self.bus.application("snmpcfg")),
+                                     "the message box on the accessibility bus"))
+
+        self.ok_is_answered_with_a_message(program, window, while_shown=read_alert)
+        self.assertEqual(alerts, [{"title": MESSAGE_TITLE,
+                                   "labels": ["Setup Failure!", missing + "10.0.0.1.cfg: No such file or directory"]}])
+        self.press_and_release("Escape")
+        self.assertEqual(exit_code(program), 0)
+        self.assertEqual(os.listdir(self.folder), [])
 
 
 if __name__ == "__main__":

@@ -3,9 +3,8 @@ its refusal to start beside a window with the dialog's title."""
 
 import unittest
 
-from x11_session import SessionTest, exit_code, wait_until
+from x11_session import CAPTION, DIALOG_TITLE, SessionTest, exit_code, wait_until
 
-DIALOG_TITLE = "Device SNMP Configuration"
 
 STORED = (b"; kept as it is\r\n"
           b"[Program Information]\r\n"
@@ -29,7 +28,7 @@ class ProgramTest(SessionTest):
 
     def open_dialog(self, *arguments):
         program = self.x.run_program(*arguments)
-        window = self.x.window_titled(DIALOG_TITLE + " : 10.0.0.1")
+        window = self.x.window_titled(DIALOG_TITLE + "10.0.0.1")
         return program, window
 
 
@@ -52,16 +51,17 @@ class WaysOut(ProgramTest):
         first, _ = self.open_dialog("/I10.0.0.1", "/S" + self.folder)
         # No file for this address: the caption's address comes from the file.
         second = self.x.run_program("/I10.0.0.2", "/S" + self.folder)
-        second_window = self.x.window_titled(DIALOG_TITLE + " : ")
+        second_window = self.x.window_titled(DIALOG_TITLE)
         self.x.close_box(second_window)
         self.assertEqual(exit_code(second), 0)
         self.assertIsNone(first.poll())
-        self.x.close_box(self.x.window_titled(DIALOG_TITLE + " : 10.0.0.1"))
+        self.x.close_box(self.x.window_titled(DIALOG_TITLE + "10.0.0.1"))
         self.assertEqual(exit_code(first), 0)
 
 
 class RefusalBase(ProgramTest):
-    """A window titled exactly like the dialog's design caption stops a start."""
+    """A window titled exactly like the dialog's caption, with no address after
+    it, stops a start."""
 
     def assert_refused(self, program, watcher):
         self.assertEqual(exit_code(program), 0)
@@ -72,7 +72,7 @@ class RefusalBase(ProgramTest):
 
 class Refusal(RefusalBase):
     def test_without_window_manager_raises_and_focuses(self):
-        titled = self.x.titled_window(DIALOG_TITLE)
+        titled = self.x.titled_window(CAPTION)
         other = self.x.titled_window("Other")
         self.x.focus_window(other)
         self.assertEqual(self.x.stack()[-1], other)
@@ -87,11 +87,11 @@ class Refusal(RefusalBase):
 
 class RefusalUnderOpenbox(RefusalBase):
     def test_with_window_manager_activates(self):
-        titled = self.x.titled_window(DIALOG_TITLE)
+        titled = self.x.titled_window(CAPTION)
         other = self.x.titled_window("Other")
         self.x.start_window_manager()
         wait_until(lambda: {titled, other} <= set(self.x.clients()), "openbox to manage both windows")
-        self.x.xdotool("windowactivate", "--sync", str(other))
+        self.x.activate(other)
         self.assertEqual(self.x.active(), other)
         watcher = self.x.watch_creations()
 

@@ -11,9 +11,8 @@ import subprocess
 import tempfile
 import unittest
 
-from x11_session import PROGRAM, XSession, exit_code, wait_until
+from x11_session import CAPTION, DIALOG_TITLE, PROGRAM, XSession, exit_code, wait_until
 
-DIALOG_TITLE = "Device SNMP Configuration"
 # XWayland's X11 sockets; the X server that normally makes the folder is not
 # the one that runs here.
 X11_SOCKETS = "/tmp/.X11-unix"
@@ -62,14 +61,14 @@ class WaylandSession(unittest.TestCase):
 
     def test_dialog_runs_on_x11_where_a_second_start_finds_it(self):
         program = self.x.run_program()
-        window = self.x.window_titled(DIALOG_TITLE + " : ")
+        window = self.x.window_titled(DIALOG_TITLE)
         # The window's own title is not the one searched for; one titled
         # exactly so stops a second start.
-        self.x.titled_window(DIALOG_TITLE)
-        self.x.window_titled(DIALOG_TITLE)  # framed by XWayland's window manager
+        self.x.titled_window(CAPTION)
+        self.x.window_titled(CAPTION)  # framed by XWayland's window manager
         second = self.x.run_program("/I10.0.0.1")
         self.assertEqual(exit_code(second), 0)
-        self.assertNotIn(DIALOG_TITLE + " : 10.0.0.1", self.x.titles().values())
+        self.assertNotIn(DIALOG_TITLE + "10.0.0.1", self.x.titles().values())
         self.x.close_box(window)
         self.assertEqual(exit_code(program), 0)
 
@@ -85,7 +84,7 @@ class WaylandSession(unittest.TestCase):
 
                 def titled():
                     messages.seek(0)
-                    return b'set_title("' + DIALOG_TITLE.encode() + b' : ")' in messages.read()
+                    return b'set_title("' + DIALOG_TITLE.encode() + b'")' in messages.read()
 
                 wait_until(titled, "a Wayland window with the dialog's title")
                 self.assertIsNone(program.poll())

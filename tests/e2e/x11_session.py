@@ -16,6 +16,11 @@ import unittest
 
 PROGRAM = os.environ.get("SNMPCFG_PROGRAM", "")
 PROBE = os.environ.get("X11_PROBE", "")
+# The dialog's caption ends with the address that the settings file names, if
+# any; its message boxes carry the program's name.
+CAPTION = "Device SNMP Configuration"
+DIALOG_TITLE = CAPTION + " : "
+MESSAGE_TITLE = "Snmpcfg"
 POLL_SECONDS = 0.03
 # A guard against a hang, not a speed target: sanitizer builds start slowly.
 WAIT_SECONDS = 30.0
@@ -148,6 +153,29 @@ class XSession:
         """A window has its title before it is mapped; keys and focus need it mapped."""
         wait_until(lambda: self.probe_status("viewable", str(window)) == 0, "the window to be mapped")
 
+    def activate(self, window, settle_seconds=0.2):
+        """Makes the window the active one through the window manager and
+        waits until _NET_ACTIVE_WINDOW names it and keeps naming it for a
+        moment. One reading straight after `windowactivate --sync` is not
+        enough: a window manager that has just taken over windows reparents
+        them into frames, and an unmap that comes with that, or a focus change
+        of its own still in its queue, can leave no window active (0) after it
+        carried out the request. The request is then made again."""
+        self.wait_viewable(window)
+
+        def stays_active():
+            if self.active() != window:
+                self.xdotool("windowactivate", str(window))
+                return False
+            held_until = time.monotonic() + settle_seconds
+            while time.monotonic() < held_until:
+                time.sleep(POLL_SECONDS)
+                if self.active() != window:
+                    return False
+            return True
+
+        wait_until(stays_active, f"window {window} to become and stay active")
+
     def focus_window(self, window):
         self.wait_viewable(window)
         self.xdotool("windowfocus", "--sync", str(window))
@@ -222,3 +250,28 @@ class SessionTest(unittest.TestCase):
         # Released at once, or the key's repeat reaches the window that comes next.
         self.x.keys(key)
         self.x.xdotool("keyup", key)
+
+    def dialog_of(self, program):
+        """The dialog's window, once the program shows it, focused."""
+        def find():
+            return next((w for w, t in self.x.titles().items() if t.startswith(DIALOG_TITLE)), None)
+        window = wait_until(find, "the dialog")
+        self.assertIsNone(program.poll())
+        self.x.focus_window(window)
+        return window
+
+    def ok_is_answered_with_a_message(self, program, window, while_shown=None, close_with="Return"):
+        """Presses OK and expects the message box with the program still
+        running; calls `while_shown` while the box is up, then closes it with
+        the key `close_with` and gives the focus back to the dialog."""
+        self.press_and_release("Return")
+        message = self.x.window_titled(MESSAGE_TITLE)
+        self.assertIsNone(program.poll(), "the window closed, or the program ended, as after a save")
+        if while_shown:
+            while_shown()
+        self.x.focus_window(message)
+        self.press_and_release(close_with)
+        wait_until(lambda: MESSAGE_TITLE not in self.x.titles().values(), "the message box to close")
+        self.assertIn(window, self.x.titles())
+        self.assertIsNone(program.poll())
+        self.x.focus_window(window)

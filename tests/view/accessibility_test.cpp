@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "dialog/view/config_window.h"
+#include "dialog/control_names.h"
 #include "stored_settings.h"
+#include "window_fixture.h"
 
-namespace snmpcfg::testing {
+namespace snmpcfg::test {
 
 namespace {
 
@@ -30,36 +32,39 @@ void Walk(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& nodes)
 }
 
 // A control as the tree must show it: its accessible name, role, and the
-// control of the layout that it stands for.
+// control of the layout that it stands for. This is the one place that pins
+// which caption names which control.
 struct Expected {
     const char* name;
     QAccessible::Role role;
-    const char* control;
+    std::string_view control;
 };
 
 constexpr QAccessible::Role kEdit = QAccessible::EditableText;
 constexpr QAccessible::Role kList = QAccessible::ComboBox;
 constexpr QAccessible::Role kChoice = QAccessible::RadioButton;
 constexpr QAccessible::Role kButton = QAccessible::PushButton;
+constexpr QAccessible::Role kGroup = QAccessible::Grouping;
 
 const Expected kControls[] = {
-    {"IP", kEdit, "ED_IP"},
-    {"Port", kEdit, "ED_Port"},
-    {"Read Community String", kEdit, "ED_RComm"},
-    {"Write Community String", kEdit, "ED_WComm"},
-    {"Security Name", kList, "CB_UserName"},
-    {"Auth Protocol", kList, "CB_AuthProtocol"},
-    {"Auth Password", kEdit, "ED_AuthPassword"},
-    {"Context Engine ID", kEdit, "ED_ContextID"},
-    {"Security Level", kList, "CB_SecurityLevel"},
-    {"Priv Protocol", kList, "CB_PrivProtocol"},
-    {"Priv Password", kEdit, "ED_PrivPassword"},
-    {"Context Name", kEdit, "ED_ContextName"},
-    {"SNMPv1", kChoice, "RG_SNMPProtoclVersion1"},
-    {"SNMPv2c", kChoice, "RG_SNMPProtoclVersion2"},
-    {"SNMPv3", kChoice, "RG_SNMPProtoclVersion3"},
-    {"OK", kButton, "BitBtn1"},
-    {"Cancel", kButton, "BitBtn2"},
+    {"IP", kEdit, names::ED_IP},
+    {"Port", kEdit, names::ED_Port},
+    {"Read Community String", kEdit, names::ED_RComm},
+    {"Write Community String", kEdit, names::ED_WComm},
+    {"Security Name", kList, names::CB_UserName},
+    {"Auth Protocol", kList, names::CB_AuthProtocol},
+    {"Auth Password", kEdit, names::ED_AuthPassword},
+    {"Context Engine ID", kEdit, names::ED_ContextID},
+    {"Security Level", kList, names::CB_SecurityLevel},
+    {"Priv Protocol", kList, names::CB_PrivProtocol},
+    {"Priv Password", kEdit, names::ED_PrivPassword},
+    {"Context Name", kEdit, names::ED_ContextName},
+    {"SNMP Protocol Version", kGroup, names::RG_SNMPProtoclVersion},
+    {"SNMPv1", kChoice, names::kVersionChoices[0]},
+    {"SNMPv2c", kChoice, names::kVersionChoices[1]},
+    {"SNMPv3", kChoice, names::kVersionChoices[2]},
+    {"OK", kButton, names::BitBtn1},
+    {"Cancel", kButton, names::BitBtn2},
 };
 
 // What a password box may show of its text: nothing, or masking stars.
@@ -69,25 +74,10 @@ bool OnlyStars(const QString& shown) {
 
 }  // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public WindowFixture {
     Q_OBJECT
 
 private:
-    DeviceSettings settings_;
-    StartupSwitches switches_;
-    std::unique_ptr<ConfigWindow> window_;
-
-    void Open(const DeviceSettings& stored = {}) {
-        settings_ = stored;
-        switches_ = {};
-        switches_.InitialIp = "10.1.2.3";
-        switches_.WriteCommunity = "private";
-        window_ = std::make_unique<ConfigWindow>(settings_, switches_);
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    }
-
     std::vector<QAccessibleInterface*> Tree() const {
         std::vector<QAccessibleInterface*> nodes;
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
@@ -106,9 +96,8 @@ private:
     }
 
     // Types into the password box of that name as the user would.
-    void TypePassword(const char* control, const QString& typed) {
-        auto* box = window_->findChild<QLineEdit*>(QString::fromLatin1(control));
-        QVERIFY(box != nullptr);
+    void TypePassword(std::string_view control, const QString& typed) {
+        auto* box = Find<QLineEdit>(control);
         box->setFocus(Qt::MouseFocusReason);
         box->selectAll();
         QTest::keyClicks(box, typed);
@@ -124,7 +113,7 @@ private slots:
             const auto nodes = Nodes(QString::fromUtf8(control.name), control.role);
             QVERIFY2(nodes.size() == 1, control.name);
             QVERIFY2(nodes.front()->object() != nullptr, control.name);
-            QCOMPARE(nodes.front()->object()->objectName(), QString::fromLatin1(control.control));
+            QCOMPARE(nodes.front()->object()->objectName(), QString::fromUtf8(control.control));
         }
     }
 
@@ -171,8 +160,8 @@ private slots:
     void passwordBoxesRevealNoText() {
         Open(StoredV3());
         const QString secret = QStringLiteral("s3cr3t pass");
-        TypePassword("ED_AuthPassword", secret);
-        TypePassword("ED_PrivPassword", secret);
+        TypePassword(names::ED_AuthPassword, secret);
+        TypePassword(names::ED_PrivPassword, secret);
         QCOMPARE(window_->Form().ED_AuthPassword.Text(), secret.toStdString());
         for (const char* name : {"Auth Password", "Priv Password"}) {
             const auto nodes = Nodes(QString::fromLatin1(name), kEdit);
@@ -203,8 +192,7 @@ private slots:
 
     void rejectedPortEditCanBeReadFromTheStatusBar() {
         Open();
-        auto* port = window_->findChild<QLineEdit*>(QStringLiteral("ED_Port"));
-        QVERIFY(port != nullptr);
+        auto* port = Find<QLineEdit>(names::ED_Port);
         port->setFocus(Qt::MouseFocusReason);
         port->setCursorPosition(3);
         QTest::keyClick(port, Qt::Key_9);  // a fourth digit is refused
@@ -219,7 +207,7 @@ private slots:
     }
 };
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test
 
-QTEST_MAIN(snmpcfg::testing::AccessibilityTest)
+QTEST_MAIN(snmpcfg::test::AccessibilityTest)
 #include "accessibility_test.moc"

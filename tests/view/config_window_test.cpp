@@ -8,27 +8,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "dialog/config_layout.h"
-#include "dialog/view/config_window.h"
+#include "dialog/control_names.h"
 #include "stored_settings.h"
 #include "message_box_catcher.h"
+#include "window_fixture.h"
 
-namespace snmpcfg::testing {
+namespace snmpcfg::test {
 
 namespace {
-
-class FixedClock : public Clock {
-public:
-    LocalDateTime Now() const override { return {2003, 5, 2, 5, 15, 4, 5}; }
-};
 
 // The layout name of a widget: its own, or that of the control it belongs to
 // (a choice of the radio group, the edit part of a combo box).
@@ -38,57 +35,29 @@ QString ControlName(const QWidget* widget) {
         for (const layout::Item& item : layout::kItems) {
             if (item.name == name) return widget->objectName();
         }
-        if (name.starts_with("RG_SNMPProtoclVersion")) return widget->objectName();
+        if (std::ranges::find(names::kVersionChoices, name) != names::kVersionChoices.end()) {
+            return widget->objectName();
+        }
     }
     return {};
 }
 
 }  // namespace
 
-class ConfigWindowTest : public QObject {
+class ConfigWindowTest : public WindowFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
-    DeviceSettings settings_;
-    StartupSwitches switches_;
-    FixedClock clock_;
-    std::unique_ptr<ConfigWindow> window_;
-
-    // Opens the dialog as start-up would: from stored settings when they
-    // hold an address, else from the command line's address.
-    void Open(const DeviceSettings& stored = {}) {
-        settings_ = stored;
-        switches_ = {};
-        switches_.InitialIp = "10.1.2.3";
-        switches_.WriteCommunity = "private";
-        switches_.SettingsFolder = folder_.path().toStdString() + "/";
-        window_ = std::make_unique<ConfigWindow>(settings_, switches_, clock_);
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    }
-
-    template <typename W = QWidget>
-    W* Find(const char* name) const {
-        W* widget = window_->findChild<W*>(QString::fromLatin1(name));
-        if (widget == nullptr) qFatal("no widget %s", name);
-        return widget;
-    }
-
     QString Focused() const { return ControlName(QApplication::focusWidget()); }
 
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
     }
 
-    bool Saved() const { return QFile::exists(folder_.filePath(QStringLiteral("10.1.2.3.cfg"))); }
+    bool Saved() const { return std::filesystem::exists(SavedFile()); }
 
 private slots:
-    void init() {
-        QVERIFY(folder_.isValid());
-        QFile::remove(folder_.filePath(QStringLiteral("10.1.2.3.cfg")));
-    }
+    void init() { std::filesystem::remove(SavedFile()); }
     void cleanup() { window_.reset(); }
 
     void windowIsAFixedDialogTitledWithTheAddress() {
@@ -107,7 +76,7 @@ private slots:
         Open();
         for (const layout::Item& item : layout::kItems) {
             const QString name = QString::fromUtf8(item.name);
-            QWidget* widget = Find(item.name.data());
+            QWidget* widget = Find(item.name);
             QCOMPARE(ControlName(widget->parentWidget()), QString::fromUtf8(item.parent));
             if (item.kind == layout::Kind::Label) {
                 // Labels size themselves to their caption; it must fit its row.
@@ -125,13 +94,10 @@ private slots:
     void captionsFitBeforeTheirFields() {
         Open();
         constexpr qreal kGap = 3;  // the layout leaves at least 4
-        const char* const pairs[][2] = {
-            {"Label1", "ED_IP"},           {"Label2", "ED_Port"},          {"Label4", "ED_RComm"},
-            {"Label8", "ED_WComm"},        {"Label3", "CB_UserName"},      {"Label6", "CB_AuthProtocol"},
-            {"Label5", "ED_AuthPassword"}, {"Label9", "ED_ContextID"},     {"Label10", "CB_SecurityLevel"},
-            {"Label12", "CB_PrivProtocol"}, {"Label11", "ED_PrivPassword"}, {"Label7", "ED_ContextName"},
-        };
-        for (const auto& [name, field] : pairs) {
+        for (const layout::Item& item : layout::kItems) {
+            if (item.label.empty()) continue;
+            const char* name = item.label.data();  // names of the layout are literals
+            const char* field = item.name.data();
             const auto* label = Find<QLabel>(name);
             const QString caption = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
             const QFontMetricsF metrics(label->font(), label);
@@ -146,46 +112,23 @@ private slots:
 
     void captionsShowTheirMnemonicsUnderlined() {
         Open();
-        QCOMPARE(Find<QLabel>("Label4")->text(), QStringLiteral("<u>R</u>ead Community String :"));
-        QCOMPARE(Find<QLabel>("Label4")->textFormat(), Qt::RichText);
-        QVERIFY(Find<QLabel>("Label4")->buddy() == nullptr);
-        QCOMPARE(Find<QGroupBox>("GroupBox1")->title(), QStringLiteral("SNMP V1 && V2"));
-        QCOMPARE(Find<QGroupBox>("RG_SNMPProtoclVersion")->title(),
+        QCOMPARE(Find<QLabel>(names::Label4)->text(), QStringLiteral("<u>R</u>ead Community String :"));
+        QCOMPARE(Find<QLabel>(names::Label4)->textFormat(), Qt::RichText);
+        QVERIFY(Find<QLabel>(names::Label4)->buddy() == nullptr);
+        QCOMPARE(Find<QGroupBox>(names::GroupBox1)->title(), QStringLiteral("SNMP V1 && V2"));
+        QCOMPARE(Find<QGroupBox>(names::RG_SNMPProtoclVersion)->title(),
                  QStringLiteral("SN&MP Protocol Version"));
-        QCOMPARE(Find<QRadioButton>("RG_SNMPProtoclVersion2")->text(), QStringLiteral("SNMPv&2c"));
-        QCOMPARE(Find<QRadioButton>("RG_SNMPProtoclVersion2")->geometry(), QRect(82, 14, 74, 23));
-        QCOMPARE(Find<QPushButton>("BitBtn1")->text(), QStringLiteral("OK"));
-        QCOMPARE(Find<QPushButton>("BitBtn2")->text(), QStringLiteral("Cancel"));
-        QCOMPARE(Find<QComboBox>("CB_PrivProtocol")->itemText(2), QStringLiteral("CBC_IDEA"));
-    }
-
-    void fieldsCarryTheirLabelsAsAccessibleNames() {
-        Open();
-        const char* const rows[][2] = {
-            {"ED_IP", "IP"},
-            {"ED_Port", "Port"},
-            {"ED_RComm", "Read Community String"},
-            {"ED_WComm", "Write Community String"},
-            {"CB_UserName", "Security Name"},
-            {"CB_AuthProtocol", "Auth Protocol"},
-            {"ED_AuthPassword", "Auth Password"},
-            {"ED_ContextID", "Context Engine ID"},
-            {"CB_SecurityLevel", "Security Level"},
-            {"CB_PrivProtocol", "Priv Protocol"},
-            {"ED_PrivPassword", "Priv Password"},
-            {"ED_ContextName", "Context Name"},
-            {"RG_SNMPProtoclVersion", "SNMP Protocol Version"},
-            {"RG_SNMPProtoclVersion3", "SNMPv3"},
-        };
-        for (const auto& [name, accessible] : rows) {
-            QCOMPARE(Find(name)->accessibleName(), QString::fromUtf8(accessible));
-        }
+        QCOMPARE(Find<QRadioButton>(names::kVersionChoices[1])->text(), QStringLiteral("SNMPv&2c"));
+        QCOMPARE(Find<QRadioButton>(names::kVersionChoices[1])->geometry(), QRect(82, 14, 74, 23));
+        QCOMPARE(Find<QPushButton>(names::BitBtn1)->text(), QStringLiteral("OK"));
+        QCOMPARE(Find<QPushButton>(names::BitBtn2)->text(), QStringLiteral("Cancel"));
+        QCOMPARE(Find<QComboBox>(names::CB_PrivProtocol)->itemText(2), QStringLiteral("CBC_IDEA"));
     }
 
     void statusBarHasTwoSunkenPanels() {
         Open();
-        auto* first = Find<QLabel>("StatusPanel0");
-        auto* second = Find<QLabel>("StatusPanel1");
+        auto* first = Find<QLabel>(names::kStatusPanels[0]);
+        auto* second = Find<QLabel>(names::kStatusPanels[1]);
         QCOMPARE(first->geometry(), QRect(0, 0, 200, 19));
         QCOMPARE(second->geometry(), QRect(200, 0, 304, 19));
         QCOMPARE(first->frameShadow(), QFrame::Sunken);
@@ -195,13 +138,13 @@ private slots:
 
     void passwordsShowOneStarPerByteAndKeepTheText() {
         Open(StoredV3());
-        auto* password = Find<QLineEdit>("ED_AuthPassword");
+        auto* password = Find<QLineEdit>(names::ED_AuthPassword);
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         password->setFocus();
         QTest::keyClicks(password, "s3cr t");
         QCOMPARE(password->displayText(), QStringLiteral("******"));
         QCOMPARE(window_->Form().ED_AuthPassword.Text(), std::string("s3cr t"));
-        QCOMPARE(Find<QLineEdit>("ED_PrivPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(Find<QLineEdit>(names::ED_PrivPassword)->echoMode(), QLineEdit::Password);
     }
 
     void tabFollowsTheLayoutOrderSkippingDisabledControls_data() {
@@ -233,14 +176,14 @@ private slots:
 
     void initialFocusSelectsTheWholeText() {
         Open();
-        QCOMPARE(Find<QLineEdit>("ED_RComm")->selectedText(), QStringLiteral("public"));
+        QCOMPARE(Find<QLineEdit>(names::ED_RComm)->selectedText(), QStringLiteral("public"));
     }
 
     void tabbingIntoPortThenTypingReplacesIt() {
         Open();
         Press(Qt::Key_Tab);  // ED_WComm
         Press(Qt::Key_Tab);  // ED_Port
-        auto* port = Find<QLineEdit>("ED_Port");
+        auto* port = Find<QLineEdit>(names::ED_Port);
         QCOMPARE(Focused(), QStringLiteral("ED_Port"));
         QCOMPARE(port->selectedText(), QStringLiteral("161"));
         Press(Qt::Key_2);
@@ -263,25 +206,25 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, complaint);
         Open();
-        auto* port = Find<QLineEdit>("ED_Port");
+        auto* port = Find<QLineEdit>(names::ED_Port);
         port->setFocus(Qt::MouseFocusReason);
         port->setSelection(from, length);
         QTest::keyClicks(port, typed);
         QCOMPARE(port->text(), QStringLiteral("161"));
         QCOMPARE(port->cursorPosition(), from);  // where the undone edit began
-        QCOMPARE(Find<QLabel>("StatusPanel1")->text(), complaint);
+        QCOMPARE(Find<QLabel>(names::kStatusPanels[1])->text(), complaint);
         port->setCursorPosition(1);
         QTest::keyClick(port, Qt::Key_Backspace);  // an accepted edit clears it
         QCOMPARE(port->text(), QStringLiteral("61"));
         QCOMPARE(window_->Form().ED_Port.Text(), std::string("61"));
-        QVERIFY(Find<QLabel>("StatusPanel1")->text().isEmpty());
+        QVERIFY(Find<QLabel>(names::kStatusPanels[1])->text().isEmpty());
     }
 
     void typedTextReachesTheModel() {
         Open(StoredV3());
         QTest::keyClicks(QApplication::focusWidget(), "ops");  // replaces the selected name
         QCOMPARE(window_->Form().CB_UserName.Text(), std::string("ops"));
-        auto* context = Find<QLineEdit>("ED_ContextName");
+        auto* context = Find<QLineEdit>(names::ED_ContextName);
         context->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(context, "lab");
         QCOMPARE(window_->Form().ED_ContextName.Text(), std::string("lab"));
@@ -289,15 +232,15 @@ private slots:
 
     void pickingAProtocolRunsTheRules() {
         Open(StoredV3());
-        auto* auth = Find<QComboBox>("CB_AuthProtocol");
+        auto* auth = Find<QComboBox>(names::CB_AuthProtocol);
         auth->setFocus();
         Press(Qt::Key_Up);  // "NONE"
         QCOMPARE(window_->Form().CB_AuthProtocol.ItemIndex(), 0);
-        QCOMPARE(Find<QComboBox>("CB_PrivProtocol")->currentText(), QStringLiteral("NONE"));
-        QCOMPARE(Find<QComboBox>("CB_SecurityLevel")->currentText(), QStringLiteral("NoAuthNoPriv"));
-        QVERIFY(!Find("ED_AuthPassword")->isEnabled());
-        QVERIFY(!Find("CB_PrivProtocol")->isEnabled());
-        QVERIFY(!Find("CB_SecurityLevel")->isEnabled());
+        QCOMPARE(Find<QComboBox>(names::CB_PrivProtocol)->currentText(), QStringLiteral("NONE"));
+        QCOMPARE(Find<QComboBox>(names::CB_SecurityLevel)->currentText(), QStringLiteral("NoAuthNoPriv"));
+        QVERIFY(!Find(names::ED_AuthPassword)->isEnabled());
+        QVERIFY(!Find(names::CB_PrivProtocol)->isEnabled());
+        QVERIFY(!Find(names::CB_SecurityLevel)->isEnabled());
     }
 
     void enterClicksOkAndEscCancel_data() {
@@ -319,7 +262,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, saved);
         Open(StoredV3());
-        Find(focus.toLatin1().constData())->setFocus();
+        Find(focus.toStdString())->setFocus();
         QCOMPARE(Focused(), focus);
         Press(key);
         QVERIFY(!window_->isVisible());  // OK saved and closed, or Cancel closed
@@ -340,7 +283,7 @@ private slots:
 
     void openListKeepsEnterAndEsc() {
         Open(StoredV3());
-        auto* auth = Find<QComboBox>("CB_AuthProtocol");
+        auto* auth = Find<QComboBox>(names::CB_AuthProtocol);
         auth->setFocus();
         for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
             auth->showPopup();
@@ -358,14 +301,14 @@ private slots:
         Open();
         Press(Qt::Key_3, Qt::AltModifier);
         QTRY_COMPARE(window_->Form().RG_SNMPProtoclVersion.ItemIndex(), 2);
-        QTRY_VERIFY(Find("CB_UserName")->isEnabled());
-        QVERIFY(!Find("ED_RComm")->isEnabled());
-        Find("ED_Port")->setFocus();
+        QTRY_VERIFY(Find(names::CB_UserName)->isEnabled());
+        QVERIFY(!Find(names::ED_RComm)->isEnabled());
+        Find(names::ED_Port)->setFocus();
         Press(Qt::Key_M, Qt::AltModifier);
         QTRY_COMPARE(Focused(), QStringLiteral("RG_SNMPProtoclVersion3"));
         Press(Qt::Key_2, Qt::AltModifier);
         QTRY_COMPARE(window_->Form().RG_SNMPProtoclVersion.ItemIndex(), 1);
-        QTRY_VERIFY(Find("ED_RComm")->isEnabled());
+        QTRY_VERIFY(Find(names::ED_RComm)->isEnabled());
         Press(Qt::Key_Left);  // arrows move between the choices
         QTRY_COMPARE(window_->Form().RG_SNMPProtoclVersion.ItemIndex(), 0);
         QCOMPARE(Focused(), QStringLiteral("RG_SNMPProtoclVersion1"));
@@ -373,7 +316,7 @@ private slots:
 
     void labelMnemonicsDoNothing() {
         Open();
-        auto* port = Find<QLineEdit>("ED_Port");
+        auto* port = Find<QLineEdit>(names::ED_Port);
         port->setFocus();
         for (const Qt::Key key : {Qt::Key_I, Qt::Key_O, Qt::Key_R, Qt::Key_W, Qt::Key_S, Qt::Key_H,
                                   Qt::Key_A, Qt::Key_E, Qt::Key_L, Qt::Key_V, Qt::Key_P}) {
@@ -388,7 +331,7 @@ private slots:
     void initialFocusFollowsTheVersion() {
         Open(StoredV3());
         QCOMPARE(Focused(), QStringLiteral("CB_UserName"));
-        QCOMPARE(Find<QComboBox>("CB_UserName")->lineEdit()->selectedText(), QStringLiteral("admin"));
+        QCOMPARE(Find<QComboBox>(names::CB_UserName)->lineEdit()->selectedText(), QStringLiteral("admin"));
     }
 
     void programChangesReachTheWidgets() {
@@ -399,15 +342,14 @@ private slots:
         form.StatusBar1.Panels[0].Text = "Address";
         form.SetCaption("Other");
         window_->SyncFromModel();
-        QCOMPARE(Find<QLineEdit>("ED_RComm")->text(), QStringLiteral("community"));
-        QVERIFY(!Find("ED_RComm")->isEnabled());
-        QVERIFY(Find<QRadioButton>("RG_SNMPProtoclVersion3")->isChecked());
-        QCOMPARE(Find<QLabel>("StatusPanel0")->text(), QStringLiteral("Address"));
+        QCOMPARE(Find<QLineEdit>(names::ED_RComm)->text(), QStringLiteral("community"));
+        QVERIFY(!Find(names::ED_RComm)->isEnabled());
+        QVERIFY(Find<QRadioButton>(names::kVersionChoices[2])->isChecked());
+        QCOMPARE(Find<QLabel>(names::kStatusPanels[0])->text(), QStringLiteral("Address"));
         QCOMPARE(window_->windowTitle(), QStringLiteral("Other"));
         form.RG_SNMPProtoclVersion.SetItemIndex(-1);
         window_->SyncFromModel();
-        for (const char* choice : {"RG_SNMPProtoclVersion1", "RG_SNMPProtoclVersion2",
-                                   "RG_SNMPProtoclVersion3"}) {
+        for (const std::string_view choice : names::kVersionChoices) {
             QVERIFY(!Find<QRadioButton>(choice)->isChecked());
         }
     }
@@ -426,7 +368,7 @@ private slots:
     void failureEscapingAHandlerIsShownAndTheDialogGoesOn() {
         Open();
         window_->Form().ED_WComm.OnChange = [](EditBox&) { throw std::runtime_error("Disk full"); };
-        auto* community = Find<QLineEdit>("ED_WComm");
+        auto* community = Find<QLineEdit>(names::ED_WComm);
         community->setFocus();
         MessageBoxCatcher catcher;
         QTest::keyClicks(community, "x");
@@ -444,7 +386,7 @@ private slots:
     }
 };
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test
 
-QTEST_MAIN(snmpcfg::testing::ConfigWindowTest)
+QTEST_MAIN(snmpcfg::test::ConfigWindowTest)
 #include "config_window_test.moc"

@@ -5,7 +5,7 @@
 #include "dialog/view/message_boxes.h"
 #include "message_box_catcher.h"
 
-namespace snmpcfg::testing {
+namespace snmpcfg::test {
 
 class MessageBoxTest : public QObject {
     Q_OBJECT
@@ -95,7 +95,7 @@ private slots:
     }
 };
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test
 
-QTEST_MAIN(snmpcfg::testing::MessageBoxTest)
+QTEST_MAIN(snmpcfg::test::MessageBoxTest)
 #include "message_box_test.moc"

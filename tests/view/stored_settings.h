@@ -3,7 +3,7 @@
 
 #include "settings/device_settings.h"
 
-namespace snmpcfg::testing {
+namespace snmpcfg::test {
 
 // Stored settings that select SNMPv3 with HMACMD5 and CBC_DES.
 // The values are std::string literals, moved in: g++ 12 at -O3 sees a false
@@ -23,4 +23,4 @@ inline DeviceSettings StoredV3() {
     return stored;
 }
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test

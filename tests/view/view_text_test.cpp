@@ -3,12 +3,10 @@
 #include <QTest>
 #include <string>
 
-#include "dialog/config_layout.h"
-#include "dialog/view/field_labels.h"
 #include "dialog/view/tab_order.h"
 #include "dialog/view/view_text.h"
 
-namespace snmpcfg::testing {
+namespace snmpcfg::test {
 
 class ViewTextTest : public QObject {
     Q_OBJECT
@@ -35,41 +33,6 @@ private slots:
         const std::string bytes = caption.toStdString();
         QCOMPARE(MnemonicRichText(bytes), richText);
         QCOMPARE(AccessibleCaption(bytes), accessible);
-    }
-
-    void eachFieldIsNamedByTheLabelOnItsRow_data() {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("caption");
-        const char* const rows[][2] = {
-            {"ED_IP", "&IP:"},
-            {"ED_Port", "P&ort:"},
-            {"ED_RComm", "&Read Community String :"},
-            {"ED_WComm", "&Write Community String :"},
-            {"CB_UserName", "&Security Name :"},
-            {"CB_AuthProtocol", "Aut&h Protocol :"},
-            {"ED_AuthPassword", "&Auth Password :"},
-            {"ED_ContextID", "Context &Engine ID :"},
-            {"CB_SecurityLevel", "Security &Level :"},
-            {"CB_PrivProtocol", "Pri&v Protocol :"},
-            {"ED_PrivPassword", "&Priv Password :"},
-            {"ED_ContextName", "Context Name :"},
-            {"RG_SNMPProtoclVersion", "SN&MP Protocol Version"},
-            {"BitBtn1", "OK"},
-            {"Label2", ""},
-            {"GroupBox1", ""},
-        };
-        for (const auto& row : rows) QTest::newRow(row[0]) << row[0] << row[1];
-    }
-    void eachFieldIsNamedByTheLabelOnItsRow() {
-        QFETCH(QString, field);
-        QFETCH(QString, caption);
-        const std::string name = field.toStdString();
-        const layout::Item* item = nullptr;
-        for (const layout::Item& candidate : layout::kItems) {
-            if (candidate.name == name) item = &candidate;
-        }
-        QVERIFY(item != nullptr);
-        QCOMPARE(QString::fromUtf8(FieldCaption(*item)), caption);
     }
 
     void editStartIsTheSelectionOrCaretBeforeTheEdit_data() {
@@ -160,7 +123,7 @@ private slots:
     }
 };
 
-}  // namespace snmpcfg::testing
+}  // namespace snmpcfg::test
 
-QTEST_MAIN(snmpcfg::testing::ViewTextTest)
+QTEST_MAIN(snmpcfg::test::ViewTextTest)
 #include "view_text_test.moc"

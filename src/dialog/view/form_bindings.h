@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialog/configuration.h"
+#include "dialog/control_names.h"
 
 namespace snmpcfg {
 
@@ -14,14 +15,14 @@ struct EditBinding {
 };
 
 inline constexpr std::array<EditBinding, 8> kEditBindings = {{
-    {"ED_IP", &TConfigForm::ED_IP},
-    {"ED_Port", &TConfigForm::ED_Port},
-    {"ED_RComm", &TConfigForm::ED_RComm},
-    {"ED_WComm", &TConfigForm::ED_WComm},
-    {"ED_AuthPassword", &TConfigForm::ED_AuthPassword},
-    {"ED_ContextID", &TConfigForm::ED_ContextID},
-    {"ED_PrivPassword", &TConfigForm::ED_PrivPassword},
-    {"ED_ContextName", &TConfigForm::ED_ContextName},
+    {names::ED_IP, &TConfigForm::ED_IP},
+    {names::ED_Port, &TConfigForm::ED_Port},
+    {names::ED_RComm, &TConfigForm::ED_RComm},
+    {names::ED_WComm, &TConfigForm::ED_WComm},
+    {names::ED_AuthPassword, &TConfigForm::ED_AuthPassword},
+    {names::ED_ContextID, &TConfigForm::ED_ContextID},
+    {names::ED_PrivPassword, &TConfigForm::ED_PrivPassword},
+    {names::ED_ContextName, &TConfigForm::ED_ContextName},
 }};
 
 struct ListBinding {
@@ -30,13 +31,10 @@ struct ListBinding {
 };
 
 inline constexpr std::array<ListBinding, 3> kListBindings = {{
-    {"CB_AuthProtocol", &TConfigForm::CB_AuthProtocol},
-    {"CB_PrivProtocol", &TConfigForm::CB_PrivProtocol},
-    {"CB_SecurityLevel", &TConfigForm::CB_SecurityLevel},
+    {names::CB_AuthProtocol, &TConfigForm::CB_AuthProtocol},
+    {names::CB_PrivProtocol, &TConfigForm::CB_PrivProtocol},
+    {names::CB_SecurityLevel, &TConfigForm::CB_SecurityLevel},
 }};
 
-inline constexpr std::string_view kUserName = "CB_UserName";
-inline constexpr std::string_view kOkButton = "BitBtn1";
-inline constexpr std::string_view kCancelButton = "BitBtn2";
 
 }  // namespace snmpcfg

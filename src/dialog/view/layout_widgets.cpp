@@ -14,7 +14,6 @@
 #include <limits>
 
 #include "dialog/config_layout.h"
-#include "dialog/view/field_labels.h"
 #include "dialog/view/list_accessibility.h"
 #include "dialog/view/status_bar_accessibility.h"
 #include "dialog/view/view_text.h"
@@ -67,7 +66,7 @@ QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) 
         QRect(layout::kStatusPanel0Width, 0, item.width - layout::kStatusPanel0Width, item.height)};
     for (std::size_t i = 0; i < places.size(); ++i) {
         auto* panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setObjectName(ToQString(names::kStatusPanels[i]));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setLineWidth(1);
         panel->setTextFormat(Qt::PlainText);
@@ -134,7 +133,7 @@ QWidget* MakeVersionGroup(QWidget* parent, const Item& item, LayoutWidgets& buil
             group->AddChoice(ToQString(item.items[i]),
                              QRect(layout::kVersionChoiceLeft[i], layout::kVersionChoiceTop,
                                    layout::kVersionChoiceWidth, layout::kVersionChoiceHeight));
-        choice->setObjectName(ToQString(item.name) + QString::number(i + 1));
+        choice->setObjectName(ToQString(names::kVersionChoices[i]));
         choice->setAccessibleName(AccessibleCaption(item.items[i]));
     }
     built.version = group;
@@ -196,7 +195,7 @@ LayoutWidgets BuildLayoutWidgets(QWidget& window) {
         widget->setObjectName(ToQString(item.name));
         if (item.kind != Kind::Label) widget->setGeometry(PlaceOf(item));
         widget->setEnabled(item.enabled);
-        const std::string_view caption = FieldCaption(item);
+        const std::string_view caption = layout::FieldCaption(item);
         if (!caption.empty()) widget->setAccessibleName(AccessibleCaption(caption));
         built.byName.emplace(item.name, widget);
     }

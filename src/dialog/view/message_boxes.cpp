@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <utility>
 
 #include "dialog/view/view_text.h"
 #include "settings/settings_folder.h"
@@ -22,6 +24,28 @@ QString ApplicationTitle() {
     return ApplicationTitleOf(ProgramPath());
 }
 
+namespace {
+
+std::function<void(QMessageBox&)>& Answerer() {
+    static std::function<void(QMessageBox&)> answer;
+    return answer;
+}
+
+// Runs the box modally. An answerer gets it from the box's own event loop:
+// a timer of no delay fires at the loop's first turn, when the box is up.
+void RunModal(QMessageBox& box) {
+    if (const std::function<void(QMessageBox&)>& answer = Answerer()) {
+        QTimer::singleShot(0, &box, [&box, answer] { answer(box); });
+    }
+    box.exec();
+}
+
+}  // namespace
+
+void AnswerMessageBoxesWith(std::function<void(QMessageBox&)> answer) {
+    Answerer() = std::move(answer);
+}
+
 std::string ErrorBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
     return message;
@@ -31,7 +55,7 @@ void ShowErrorBox(const std::string& message) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ToQString(ErrorBoxText(message)),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    RunModal(box);
 }
 
 namespace {
@@ -65,7 +89,7 @@ void ShowDialogMessage(QWidget* parent, const std::string& text, const std::stri
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
+    RunModal(box);
 }
 
 }  // namespace snmpcfg

@@ -2,8 +2,10 @@
 // The program's two kinds of message box.
 
 #include <QString>
+#include <functional>
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 namespace snmpcfg {
@@ -25,5 +27,11 @@ std::string ErrorBoxText(const std::string& message);
 // title as caption; Enter and Esc close it. A reason, where there is one,
 // stands beneath the message as a second line in smaller text.
 void ShowDialogMessage(QWidget* parent, const std::string& text, const std::string& reason = {});
+
+// Who answers the boxes: the person, unless `answer` is given. Then each box
+// that comes up from now on is handed to it once it is shown and modal,
+// inside its own event loop, and `answer` closes it (with a key, as a person
+// would). An empty function gives the boxes back to the person.
+void AnswerMessageBoxesWith(std::function<void(QMessageBox&)> answer);
 
 }  // namespace snmpcfg

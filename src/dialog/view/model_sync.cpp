@@ -47,7 +47,7 @@ void ConfigWindow::SyncLists() {
 
 void ConfigWindow::SyncUserName() {
     const ComboBox& box = form_->CB_UserName;
-    auto* widget = widgets_->Get<QComboBox>(kUserName);
+    auto* widget = widgets_->Get<QComboBox>(names::CB_UserName);
     const QSignalBlocker quiet(widget);
     QStringList items;
     for (const std::string& item : box.Items()) items << ToQString(item);

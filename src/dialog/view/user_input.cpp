@@ -45,7 +45,7 @@ void ConfigWindow::ConnectEdits() {
         connect(widget, &QLineEdit::textEdited, this,
                 [this, index](const QString& now) { UserEdited(edits_[index], now); });
     }
-    auto* userName = widgets_->Get<QComboBox>(kUserName);
+    auto* userName = widgets_->Get<QComboBox>(names::CB_UserName);
     connect(userName->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& now) {
         ComboBox& box = form_->CB_UserName;
         Run([&box, &now] { box.UserEdit(ToBytes(now, FormOf(box.Text()))); });
@@ -76,9 +76,9 @@ void ConfigWindow::ConnectLists() {
 }
 
 void ConfigWindow::ConnectButtons() {
-    connect(widgets_->Get<QPushButton>(kOkButton), &QPushButton::clicked, this,
+    connect(widgets_->Get<QPushButton>(names::BitBtn1), &QPushButton::clicked, this,
             [this] { Run([this] { form_->BitBtn1Click(*form_); }); });
-    connect(widgets_->Get<QPushButton>(kCancelButton), &QPushButton::clicked, this,
+    connect(widgets_->Get<QPushButton>(names::BitBtn2), &QPushButton::clicked, this,
             [this] { Run([this] { form_->BT_ExitClick(*form_); }); });
 }
 
@@ -106,14 +106,14 @@ bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (press->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: PressEnter(); return true;
-        case Qt::Key_Escape: widgets_->Get<QPushButton>(kCancelButton)->click(); return true;
+        case Qt::Key_Escape: widgets_->Get<QPushButton>(names::BitBtn2)->click(); return true;
         default: return false;
     }
 }
 
 void ConfigWindow::PressEnter() {
-    auto* cancel = widgets_->Get<QPushButton>(kCancelButton);
-    (focusWidget() == cancel ? cancel : widgets_->Get<QPushButton>(kOkButton))->click();
+    auto* cancel = widgets_->Get<QPushButton>(names::BitBtn2);
+    (focusWidget() == cancel ? cancel : widgets_->Get<QPushButton>(names::BitBtn1))->click();
 }
 
 }  // namespace snmpcfg
