@@ -6,9 +6,8 @@ import os
 import re
 import unittest
 
-from x11_session import SessionTest, exit_code
+from x11_session import DIALOG_TITLE, SessionTest, exit_code
 
-DIALOG_TITLE = "Device SNMP Configuration : 10.0.0.1"
 STORED = (b"[Program Information]\n"
           b"AgentIP=10.0.0.1\nAgentPort=161\nVersion=1\nSecurityName=\nAuthPassword=\nPrivPassword=\n"
           b"AuthProtocol=0\nPrivProtocol=0\nContextEngineID=\nSecurityLevel=0\nContextName=\n"
@@ -30,7 +29,7 @@ class StampLocale(SessionTest):
         with open(settings_file, "wb") as f:
             f.write(STORED)
         before = datetime.datetime.now().replace(microsecond=0)
-        program, _ = self.open_dialog(DIALOG_TITLE, "/I10.0.0.1", "/S" + self.folder)
+        program, _ = self.open_dialog(DIALOG_TITLE + "10.0.0.1", "/I10.0.0.1", "/S" + self.folder)
         self.press_and_release("Return")
         self.assertEqual(exit_code(program), 0)
         after = datetime.datetime.now()

@@ -5,8 +5,8 @@ client list only while that manager still runs."""
 import subprocess
 import unittest
 
-from test_startup import DIALOG_TITLE, RefusalBase
-from x11_session import exit_code, wait_until
+from test_startup import RefusalBase
+from x11_session import CAPTION, DIALOG_TITLE, exit_code, wait_until
 
 
 class TitleProperties(RefusalBase):
@@ -17,13 +17,13 @@ class TitleProperties(RefusalBase):
         self.xprop("-id", str(window), "-f", "WM_NAME", "8s", "-set", "WM_NAME", title)
 
     def assert_started(self, program):
-        dialog = self.x.window_titled(DIALOG_TITLE + " : 10.0.0.1")
+        dialog = self.x.window_titled(DIALOG_TITLE + "10.0.0.1")
         self.x.close_box(dialog)
         self.assertEqual(exit_code(program), 0)
 
     def test_net_wm_name_wins_over_wm_name(self):
         with self.subTest("_NET_WM_NAME is the title, WM_NAME is not"):
-            titled = self.x.titled_window(DIALOG_TITLE)
+            titled = self.x.titled_window(CAPTION)
             self.set_wm_name(titled, "Other")
             watcher = self.x.watch_creations()
             self.assert_refused(self.x.run_program("/I10.0.0.1", "/S" + self.folder), watcher)
@@ -32,11 +32,11 @@ class TitleProperties(RefusalBase):
             # The first window carries the title no more in either property.
             self.xprop("-id", str(titled), "-f", "_NET_WM_NAME", "8u", "-set", "_NET_WM_NAME", "Gone")
             other = self.x.titled_window("Other")
-            self.set_wm_name(other, DIALOG_TITLE)
+            self.set_wm_name(other, CAPTION)
             self.assert_started(self.x.run_program("/I10.0.0.1", "/S" + self.folder))
 
     def test_window_with_only_wm_name(self):
-        titled = self.x.titled_window(DIALOG_TITLE)
+        titled = self.x.titled_window(CAPTION)
         self.xprop("-id", str(titled), "-remove", "_NET_WM_NAME")
         other = self.x.titled_window("Other")
         self.x.focus_window(other)
@@ -60,7 +60,7 @@ class GoneWindowManager(RefusalBase):
         wait_until(lambda: self.x.probe_status("wm") == 1, "the check window to go")
         self.assertEqual(self.x.clients(), [other])
         # Not in the stale client list; a search that trusted it would miss it.
-        titled = self.x.titled_window(DIALOG_TITLE)
+        titled = self.x.titled_window(CAPTION)
         self.x.focus_window(other)
         self.x.xdotool("windowraise", str(other))
         self.assertEqual(self.x.stack()[-1], other)
