@@ -37,8 +37,9 @@ QWidget* MakeRadioGroup(QWidget* parent, const Item& item) {
     auto* group = new QGroupBox(Text(item.text), parent);
     for (std::size_t i = 0; i < item.items.size(); ++i) {
         auto* choice = new QRadioButton(Text(item.items[i]), group);
-        choice->setGeometry(snmpcfg::layout::kVersionChoiceLeft[i], snmpcfg::layout::kVersionChoiceTop,
-                            snmpcfg::layout::kVersionChoiceWidth, snmpcfg::layout::kVersionChoiceHeight);
+        choice->setGeometry(
+            snmpcfg::layout::kVersionChoiceLeft[i], snmpcfg::layout::kVersionChoiceTop,
+            snmpcfg::layout::kVersionChoiceWidth, snmpcfg::layout::kVersionChoiceHeight);
         choice->setChecked(i == 0);
     }
     return group;

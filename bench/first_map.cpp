@@ -17,7 +17,8 @@
 namespace {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    auto* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
@@ -68,7 +69,8 @@ int main(int argc, char* argv[]) {
         _exit(127);
     }
     const xcb_window_t window = WaitForMap(c);
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
     if (window == XCB_WINDOW_NONE) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -78,6 +80,7 @@ int main(int argc, char* argv[]) {
     int status = 0;
     waitpid(child, &status, 0);
     xcb_disconnect(c);
-    std::printf("map_ms %.3f\nexit %d\n", elapsed.count(), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("map_ms %.3f\nexit %d\n", elapsed.count(),
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 0;
 }

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,8 +23,7 @@ namespace fs = std::filesystem;
 constexpr int kOtherSections = 100;
 constexpr int kKeysPerSection = 100;
 
-DeviceSettings SampleSettings(const std::string& variant)
-{
+DeviceSettings SampleSettings(const std::string& variant) {
     DeviceSettings settings;
     for (const SettingsKey& key : kSettingsKeys) {
         settings.*key.field = std::string(key.name) + "-" + variant;
@@ -33,8 +32,7 @@ DeviceSettings SampleSettings(const std::string& variant)
 }
 
 // Half the other sections before the device's section and half after it.
-std::string LargeSettingsText()
-{
+std::string LargeSettingsText() {
     const std::string value(97, 'v');
     std::string text;
     for (int s = 0; s < kOtherSections; ++s) {
@@ -43,7 +41,8 @@ std::string LargeSettingsText()
             for (const SettingsKey& key : kSettingsKeys) text += std::string(key.name) + "=old\n";
         }
         text += "[Section" + std::to_string(s) + "]\n";
-        for (int k = 0; k < kKeysPerSection; ++k) text += "Key" + std::to_string(k) + "=" + value + "\n";
+        for (int k = 0; k < kKeysPerSection; ++k)
+            text += "Key" + std::to_string(k) + "=" + value + "\n";
     }
     return text;
 }
@@ -60,13 +59,11 @@ private:
     std::string path_ = (folder_.Path() / "10.1.2.3.cfg").string();
 };
 
-void SetFileSize(benchmark::State& state, const std::string& path)
-{
+void SetFileSize(benchmark::State& state, const std::string& path) {
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
 }
 
-void BM_PlainRead(benchmark::State& state)
-{
+void BM_PlainRead(benchmark::State& state) {
     const LargeSettingsFile file;
     for (auto _ : state) {
         std::ifstream in(file.Path(), std::ios::binary);
@@ -78,8 +75,7 @@ void BM_PlainRead(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_LoadDeviceSettings(benchmark::State& state)
-{
+void BM_LoadDeviceSettings(benchmark::State& state) {
     const LargeSettingsFile file;
     DeviceSettings settings;
     for (auto _ : state) {
@@ -94,8 +90,7 @@ BENCHMARK(BM_LoadDeviceSettings)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // Writes the file's bytes to a temporary file beside it, flushes it to disk
 // and renames it over the file: the least that a save that cannot tear the
 // file must do.
-void BM_PlainAtomicReplace(benchmark::State& state)
-{
+void BM_PlainAtomicReplace(benchmark::State& state) {
     const LargeSettingsFile file;
     std::ifstream in(file.Path(), std::ios::binary);
     std::ostringstream text;
@@ -104,8 +99,10 @@ void BM_PlainAtomicReplace(benchmark::State& state)
     const std::string temporary = file.Path() + ".tmp";
     for (auto _ : state) {
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(temporary.c_str(), file.Path().c_str()) != 0) {
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            std::rename(temporary.c_str(), file.Path().c_str()) != 0) {
             state.SkipWithError("the plain replace failed");
             break;
         }
@@ -116,8 +113,7 @@ void BM_PlainAtomicReplace(benchmark::State& state)
 BENCHMARK(BM_PlainAtomicReplace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Alternates between two records so that every save changes the file.
-void BM_SaveDeviceSettings(benchmark::State& state)
-{
+void BM_SaveDeviceSettings(benchmark::State& state) {
     const LargeSettingsFile file;
     const DeviceSettings records[2] = {SampleSettings("a"), SampleSettings("b")};
     std::size_t turn = 0;
@@ -127,7 +123,8 @@ void BM_SaveDeviceSettings(benchmark::State& state)
     }
     DeviceSettings loaded;
     LoadDeviceSettings(loaded, file.Path());
-    if (loaded.AgentIP != records[turn ^ 1].AgentIP) state.SkipWithError("the save did not reach the file");
+    if (loaded.AgentIP != records[turn ^ 1].AgentIP)
+        state.SkipWithError("the save did not reach the file");
     SetFileSize(state, file.Path());
 }
 // Real time, since each save waits for the disk.

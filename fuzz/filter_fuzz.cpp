@@ -28,7 +28,8 @@ void Check(bool condition) {
 // What the port box may keep: empty, or 1 to 255 in at most three digits.
 bool PortAccepted(const std::string& text) {
     if (text.size() > 3) return false;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
     return text.empty() || (std::stoi(text) >= 1 && std::stoi(text) <= 255);
 }
 

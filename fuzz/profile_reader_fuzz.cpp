@@ -17,12 +17,12 @@ namespace {
 using namespace snmpcfg::ini;
 
 // Names the broken invariant before the fuzzer's crash report.
-#define Check(condition)                                                      \
-    do {                                                                      \
-        if (!(condition)) {                                                   \
+#define Check(condition)                                                                     \
+    do {                                                                                     \
+        if (!(condition)) {                                                                  \
             std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                     \
-        }                                                                     \
+            std::abort();                                                                    \
+        }                                                                                    \
     } while (false)
 
 bool IsTrimmedEdge(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -38,7 +38,8 @@ void CheckRead(std::string_view text, const std::string& section, const std::str
     Lookup found = Find(text, TrimBlanks(UpToNul(section)), TrimBlanks(UpToNul(key)));
     if (!found.keyLine) return;
     Check(found.value.find_first_of("\r\n") == std::string_view::npos);
-    Check(found.value.data() >= text.data() && found.value.data() + found.value.size() <= text.data() + text.size());
+    Check(found.value.data() >= text.data() &&
+          found.value.data() + found.value.size() <= text.data() + text.size());
 }
 
 // Names that a key line cannot carry back: an "=" splits them, a leading "["
@@ -53,7 +54,8 @@ bool KeyReadsBack(std::string_view key) {
 // new one, and that stretch may hold no line end of the old text.
 void CheckOneSplice(std::string_view before, std::string_view after) {
     std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
     std::size_t suffix = 0;
     while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
@@ -66,7 +68,8 @@ void CheckOneSplice(std::string_view before, std::string_view after) {
 void CheckWrite(std::string_view text, const std::string& section, const std::string& key,
                 const std::string& value) {
     WritePlan plan = PlanWrite(text, section, key, value);
-    bool unsafe = (section + key + value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+    bool unsafe =
+        (section + key + value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
     if (unsafe || StartsWithUtf16Mark(text)) {
         Check(plan.outcome == WritePlan::Outcome::Refused);
         return;
@@ -81,7 +84,8 @@ void CheckWrite(std::string_view text, const std::string& section, const std::st
     if (!KeyReadsBack(key)) return;
     Lookup again = Find(plan.content, TrimBlanks(section), TrimBlanks(key));
     Check(again.keyLine && again.value == TrimBlanks(value));
-    Check(PlanWrite(plan.content, section, key, TrimBlanks(value)).outcome == WritePlan::Outcome::Unchanged);
+    Check(PlanWrite(plan.content, section, key, TrimBlanks(value)).outcome ==
+          WritePlan::Outcome::Unchanged);
 }
 
 }  // namespace

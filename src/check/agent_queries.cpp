@@ -1,10 +1,10 @@
 #include "check/agent_queries.h"
 
-#include <cerrno>
-#include <cstring>
+#include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
-#include <net-snmp/library/large_fd_set.h>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "check/snmp_sessions.h"
@@ -34,7 +34,8 @@ namespace {
 
 // Runs inside the library's read or timeout processing: it only records what
 // happened; sessions are opened and closed afterwards, in Advance.
-int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pdu* pdu, void* magic) {
+int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pdu* pdu,
+            void* magic) {
     auto& query = *static_cast<AgentQueries::Query*>(magic);
     using Query = AgentQueries::Query;
     QueryOutcome& outcome = query.outcome;
@@ -52,12 +53,14 @@ int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pd
             outcome = {Verdict::UnknownEngine, "the agent did not tell its engine ID", {}, 0};
             return 1;
         }
-        query.engineId.assign(reinterpret_cast<const char*>(pdu->securityEngineID), pdu->securityEngineIDLen);
+        query.engineId.assign(reinterpret_cast<const char*>(pdu->securityEngineID),
+                              pdu->securityEngineIDLen);
         query.next = Query::Next::Ask;
         return 1;
     }
     outcome = AnswerOutcome(*pdu, query.plan);
-    outcome.roundTripMs = std::chrono::duration<double, std::milli>(Clock::now() - query.sentAt).count();
+    outcome.roundTripMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - query.sentAt).count();
     return 1;
 }
 

@@ -1,7 +1,7 @@
 #include "check/check_options.h"
 
-#include <charconv>
 #include <getopt.h>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +17,14 @@ constexpr double kShortestTimeout = 0.001;
 constexpr double kLongestTimeout = 3600;
 
 const option kOptions[] = {
-    {"all", no_argument, nullptr, 'a'},       {"folder", required_argument, nullptr, 'f'},
-    {"timeout", required_argument, nullptr, 't'}, {"retries", required_argument, nullptr, 'r'},
-    {"jobs", required_argument, nullptr, 'j'},  {"json", no_argument, nullptr, 'J'},
-    {"help", no_argument, nullptr, 'h'},        {"version", no_argument, nullptr, 'V'},
+    {"all", no_argument, nullptr, 'a'},
+    {"folder", required_argument, nullptr, 'f'},
+    {"timeout", required_argument, nullptr, 't'},
+    {"retries", required_argument, nullptr, 'r'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"json", no_argument, nullptr, 'J'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -28,8 +32,10 @@ template <typename Number>
 std::optional<Number> NumberIn(const char* text, Number lowest, Number highest) {
     const std::string_view digits(text);
     Number value{};
-    const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || failed != std::errc() || stop != digits.data() + digits.size()) return std::nullopt;
+    const auto [stop, failed] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || failed != std::errc() || stop != digits.data() + digits.size())
+        return std::nullopt;
     if (!(value >= lowest && value <= highest)) return std::nullopt;
     return value;
 }
@@ -44,12 +50,13 @@ std::string NumberText(Number number) {
 // Sets `field` from an option's value; otherwise the usage error, which names
 // the bounds that the check itself uses.
 template <typename Number>
-std::optional<std::string> SetNumber(Number& field, const char* value, Number lowest, Number highest,
-                                     std::string_view option, std::string_view kind) {
+std::optional<std::string> SetNumber(Number& field, const char* value, Number lowest,
+                                     Number highest, std::string_view option,
+                                     std::string_view kind) {
     const std::optional<Number> number = NumberIn(value, lowest, highest);
     if (!number) {
-        return std::string(option) + " takes " + std::string(kind) + " from " + NumberText(lowest) + " to " +
-               NumberText(highest) + ", not \"" + value + "\"";
+        return std::string(option) + " takes " + std::string(kind) + " from " + NumberText(lowest) +
+               " to " + NumberText(highest) + ", not \"" + value + "\"";
     }
     field = *number;
     return std::nullopt;
@@ -76,7 +83,9 @@ std::optional<std::string> Apply(int option, const char* value, ParsedCommand& p
             // The folder is put in front of the file names as a folder.
             if (o.folder.back() != '/') o.folder += '/';
             break;
-        case 't': return SetNumber(o.timeoutSeconds, value, kShortestTimeout, kLongestTimeout, "--timeout", "seconds");
+        case 't':
+            return SetNumber(o.timeoutSeconds, value, kShortestTimeout, kLongestTimeout,
+                             "--timeout", "seconds");
         case 'r': return SetNumber(o.retries, value, 0, kMostRetries, "--retries", "a number");
         case 'j': return SetNumber(o.jobs, value, 1, kMostJobs, "--jobs", "a number");
         default: return "unknown option";
@@ -104,14 +113,18 @@ ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
         if (option == '?') {
             const std::string word = argv[optind - 1];
             const bool shortOption = optopt != 0 && word.rfind("--", 0) != 0;
-            return Usage("unknown option \"" + (shortOption ? std::string("-") + static_cast<char>(optopt) : word) + "\"");
+            return Usage("unknown option \"" +
+                         (shortOption ? std::string("-") + static_cast<char>(optopt) : word) +
+                         "\"");
         }
         if (auto error = Apply(option, optarg, parsed)) return Usage(*error);
     }
     for (int i = optind; i < argc; ++i) parsed.options.addresses.emplace_back(argv[i]);
     if (parsed.action != ParsedCommand::Action::Run) return parsed;
-    if (parsed.options.all && !parsed.options.addresses.empty()) return Usage("--all takes no addresses");
-    if (!parsed.options.all && parsed.options.addresses.empty()) return Usage("no address given (or --all)");
+    if (parsed.options.all && !parsed.options.addresses.empty())
+        return Usage("--all takes no addresses");
+    if (!parsed.options.all && parsed.options.addresses.empty())
+        return Usage("no address given (or --all)");
     return parsed;
 }
 

@@ -30,7 +30,8 @@ std::optional<int> SmallNumber(const std::string& text, int highest) {
 std::variant<std::uint16_t, Unusable> Port(const std::string& text) {
     if (text.empty()) return Unusable{"no agent port (AgentPort is empty)"};
     const auto port = SmallNumber(text, 65535);
-    if (!port || *port == 0) return Unusable{"AgentPort " + Quoted(text) + " is not a port number from 1 to 65535"};
+    if (!port || *port == 0)
+        return Unusable{"AgentPort " + Quoted(text) + " is not a port number from 1 to 65535"};
     return static_cast<std::uint16_t>(*port);
 }
 
@@ -53,11 +54,14 @@ std::optional<Unusable> PlanUserSecurity(const DeviceSettings& s, AgentPlan& pla
     if (*priv == 2) {
         return Unusable{"privacy protocol CBC-IDEA is offered by no current agent or SNMP library"};
     }
-    if (*auth == 0 && *priv != 0) return Unusable{"privacy without authentication (PrivProtocol 1 with AuthProtocol 0)"};
+    if (*auth == 0 && *priv != 0)
+        return Unusable{"privacy without authentication (PrivProtocol 1 with AuthProtocol 0)"};
     const int level = *auth == 0 ? 0 : (*priv == 0 ? 1 : 2);
     if (s.SecurityLevel != std::to_string(level)) {
-        return Unusable{"SecurityLevel " + Quoted(s.SecurityLevel) + " does not match the protocols (AuthProtocol " +
-                        s.AuthProtocol + ", PrivProtocol " + s.PrivProtocol + " give " + std::to_string(level) + ")"};
+        return Unusable{"SecurityLevel " + Quoted(s.SecurityLevel) +
+                        " does not match the protocols (AuthProtocol " + s.AuthProtocol +
+                        ", PrivProtocol " + s.PrivProtocol + " give " + std::to_string(level) +
+                        ")"};
     }
     plan.auth = static_cast<AuthProtocol>(*auth);
     plan.priv = static_cast<PrivProtocol>(*priv);
@@ -93,7 +97,8 @@ std::variant<std::string, Unusable> ContextEngineIdBytes(const std::string& text
     for (const char c : digits) {
         if (HexDigit(c) < 0) return notHex;
     }
-    if (digits.size() % 2 != 0) return Unusable{"ContextEngineID " + Quoted(text) + " has an odd number of digits"};
+    if (digits.size() % 2 != 0)
+        return Unusable{"ContextEngineID " + Quoted(text) + " has an odd number of digits"};
     if (digits.size() / 2 > kMaxEngineIdBytes) {
         return Unusable{"ContextEngineID " + Quoted(text) + " is longer than 32 bytes"};
     }

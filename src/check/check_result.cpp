@@ -9,12 +9,15 @@ namespace snmpcfg::check {
 namespace {
 
 constexpr std::array<std::string_view, 10> kVerdictNames = {
-    "ok",           "no-answer",  "unknown-user",      "wrong-auth",   "wrong-priv",
-    "unknown-engine", "agent-error", "unusable-settings", "file-problem", "failed",
+    "ok",           "no-answer",      "unknown-user", "wrong-auth",
+    "wrong-priv",   "unknown-engine", "agent-error",  "unusable-settings",
+    "file-problem", "failed",
 };
 
 // The first line only: a description often runs over several.
-std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+std::string_view FirstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
 
 // Length of the UTF-8 sequence at `at`, 0 when it is not one (overlong forms,
 // surrogates and C1 controls included, so that nothing steers a terminal).
@@ -27,23 +30,26 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
         if ((byte(at + i) & 0xC0) != 0x80) return 0;
     }
     const unsigned char second = byte(at + 1);
-    if (lead == 0xC2 && second < 0xA0) return 0;                  // U+0080..U+009F
-    if (lead == 0xE0 && second < 0xA0) return 0;                  // overlong
-    if (lead == 0xED && second >= 0xA0) return 0;                 // surrogates
-    if (lead == 0xF0 && second < 0x90) return 0;                  // overlong
-    if (lead == 0xF4 && second >= 0x90) return 0;                 // beyond U+10FFFF
+    if (lead == 0xC2 && second < 0xA0) return 0;   // U+0080..U+009F
+    if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
+    if (lead == 0xED && second >= 0xA0) return 0;  // surrogates
+    if (lead == 0xF0 && second < 0x90) return 0;   // overlong
+    if (lead == 0xF4 && second >= 0x90) return 0;  // beyond U+10FFFF
     return length;
 }
 
 }  // namespace
 
-std::string_view VerdictName(Verdict verdict) { return kVerdictNames.at(static_cast<std::size_t>(verdict)); }
+std::string_view VerdictName(Verdict verdict) {
+    return kVerdictNames.at(static_cast<std::size_t>(verdict));
+}
 
 std::string UptimeText(std::uint32_t hundredths) {
     const std::uint32_t seconds = hundredths / 100;
     const std::uint32_t days = seconds / 86400;
     char clock[32];
-    std::snprintf(clock, sizeof clock, "%u:%02u:%02u", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
+    std::snprintf(clock, sizeof clock, "%u:%02u:%02u", seconds / 3600 % 24, seconds / 60 % 60,
+                  seconds % 60);
     if (days == 0) return clock;
     return std::to_string(days) + (days == 1 ? " day " : " days ") + clock;
 }
@@ -72,7 +78,8 @@ std::string ResultLine(const CheckResult& r) {
     if (r.verdict != Verdict::Ok) return line + "FAILED, " + Printable(r.reason);
     char time[32];
     std::snprintf(time, sizeof time, "%.1f ms", r.roundTripMs);
-    line += "OK, \"" + Printable(r.answer.sysName) + "\", \"" + Printable(FirstLine(r.answer.sysDescr)) + "\"";
+    line += "OK, \"" + Printable(r.answer.sysName) + "\", \"" +
+            Printable(FirstLine(r.answer.sysDescr)) + "\"";
     if (r.answer.sysUpTime) line += ", up " + UptimeText(*r.answer.sysUpTime);
     return line + ", " + time;
 }
@@ -87,7 +94,8 @@ std::string ResultJson(const CheckResult& r) {
         object["sysDescr"] = FirstLine(r.answer.sysDescr);
         object["sysObjectID"] = r.answer.sysObjectID;
         if (r.answer.sysUpTime) object["sysUpTime"] = *r.answer.sysUpTime;
-        object["roundTripMs"] = static_cast<double>(static_cast<long long>(r.roundTripMs * 1000)) / 1000;
+        object["roundTripMs"] =
+            static_cast<double>(static_cast<long long>(r.roundTripMs * 1000)) / 1000;
     } else {
         object["reason"] = r.reason;
     }

@@ -16,10 +16,10 @@ enum class Verdict {
     WrongAuth,
     WrongPriv,
     UnknownEngine,
-    AgentError,      // an error status or a report from the agent
-    Unusable,        // settings that no request could carry
-    FileProblem,     // the settings file is missing or cannot be read
-    Failed,          // the SNMP library could not send
+    AgentError,   // an error status or a report from the agent
+    Unusable,     // settings that no request could carry
+    FileProblem,  // the settings file is missing or cannot be read
+    Failed,       // the SNMP library could not send
 };
 
 struct AgentAnswer {

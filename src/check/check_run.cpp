@@ -13,15 +13,20 @@ namespace {
 // Verdicts that wait for an earlier device are held; a device is started
 // only this far ahead of the first one not yet reported, so that memory
 // stays bounded however many devices a run has.
-std::size_t LookAhead(int jobs) { return std::max<std::size_t>(256, static_cast<std::size_t>(jobs) * 4); }
+std::size_t LookAhead(int jobs) {
+    return std::max<std::size_t>(256, static_cast<std::size_t>(jobs) * 4);
+}
 
 class Run {
 public:
-    Run(const std::vector<std::string>& addresses, const RunSettings& settings, const RunReport& report)
+    Run(const std::vector<std::string>& addresses, const RunSettings& settings,
+        const RunReport& report)
         : addresses_(addresses),
           settings_(settings),
           report_(report),
-          queries_(Limits(settings), [this](std::size_t ticket, QueryOutcome outcome) { Finished(ticket, outcome); }) {}
+          queries_(Limits(settings), [this](std::size_t ticket, QueryOutcome outcome) {
+              Finished(ticket, outcome);
+          }) {}
 
     bool Go() {
         while (reported_ < addresses_.size()) {
@@ -35,14 +40,16 @@ public:
 private:
     static QueryLimits Limits(const RunSettings& settings) {
         QueryLimits limits;
-        limits.timeout = std::chrono::microseconds(static_cast<long long>(settings.timeoutSeconds * 1e6));
+        limits.timeout =
+            std::chrono::microseconds(static_cast<long long>(settings.timeoutSeconds * 1e6));
         limits.retries = settings.retries;
         return limits;
     }
 
     void StartMore() {
         const std::size_t window = LookAhead(settings_.jobs);
-        while (started_ < addresses_.size() && queries_.Pending() < static_cast<std::size_t>(settings_.jobs) &&
+        while (started_ < addresses_.size() &&
+               queries_.Pending() < static_cast<std::size_t>(settings_.jobs) &&
                started_ < reported_ + window) {
             Start(started_++);
         }
@@ -55,7 +62,8 @@ private:
         }
         Plan plan = PlanCheck(std::get<DeviceSettings>(loaded));
         if (auto* unusable = std::get_if<Unusable>(&plan)) {
-            return Finished(index, {Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
+            return Finished(
+                index, {Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
         }
         queries_.Start(index, std::get<AgentPlan>(std::move(plan)));
     }
@@ -92,7 +100,8 @@ private:
 
 }  // namespace
 
-bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings, const RunReport& report) {
+bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
+               const RunReport& report) {
     return Run(addresses, settings, report).Go();
 }
 

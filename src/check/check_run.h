@@ -25,6 +25,7 @@ struct RunReport {
 };
 
 // True when every device answered.
-bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings, const RunReport& report);
+bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
+               const RunReport& report);
 
 }  // namespace snmpcfg::check

@@ -1,9 +1,9 @@
 #include "check/device_list.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
 #include <dirent.h>
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -26,32 +26,39 @@ std::optional<std::uint32_t> Ipv4Number(const std::string& text) {
 }  // namespace
 
 std::vector<std::string> AddressesInFolder(const std::string& folder) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
-    if (!listing) throw std::system_error(errno, std::generic_category(), "cannot read the folder " + folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+        ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!listing)
+        throw std::system_error(errno, std::generic_category(), "cannot read the folder " + folder);
     std::vector<std::string> addresses;
     while (const dirent* entry = ::readdir(listing.get())) {
         const std::string_view name = entry->d_name;
-        if (name.size() > kExtension.size() && name.ends_with(kExtension) && entry->d_type != DT_DIR) {
+        if (name.size() > kExtension.size() && name.ends_with(kExtension) &&
+            entry->d_type != DT_DIR) {
             addresses.emplace_back(name.substr(0, name.size() - kExtension.size()));
         }
     }
     const auto order = [](const std::string& address) {
         const auto number = Ipv4Number(address);
-        return std::tuple<bool, std::uint32_t, const std::string&>(!number.has_value(), number.value_or(0), address);
+        return std::tuple<bool, std::uint32_t, const std::string&>(!number.has_value(),
+                                                                   number.value_or(0), address);
     };
     std::sort(addresses.begin(), addresses.end(),
               [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
     return addresses;
 }
 
-std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder, const std::string& address) {
-    if (!AddressNamesSettingsFile(address)) return FileProblem{"the address holds \"/\" and names no settings file"};
+std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder,
+                                                         const std::string& address) {
+    if (!AddressNamesSettingsFile(address))
+        return FileProblem{"the address holds \"/\" and names no settings file"};
     const std::string path = SettingsFilePath(folder, address);
     // The dialog reads a missing or unreadable file as empty keys; here that
     // is told as what it is.
     DeviceSettings settings;
     const std::error_code error = ReadDeviceSettings(settings, path);
-    if (error == std::errc::no_such_file_or_directory) return FileProblem{"no settings file " + path};
+    if (error == std::errc::no_such_file_or_directory)
+        return FileProblem{"no settings file " + path};
     if (error) return FileProblem{"cannot read the settings file " + path + ": " + error.message()};
     return settings;
 }

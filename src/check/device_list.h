@@ -22,6 +22,7 @@ struct FileProblem {
 
 // The device's settings from <folder><address>.cfg, read by the dialog's
 // store and rules. An address holding "/" names no file, as in the dialog.
-std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder, const std::string& address);
+std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder,
+                                                         const std::string& address);
 
 }  // namespace snmpcfg::check

@@ -1,9 +1,9 @@
 // snmpcfg-check: asks each device's agent with its saved settings.
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "check/check_options.h"
@@ -34,7 +34,8 @@ void AllowSockets(int jobs) {
 
 int Check(const CheckOptions& options) {
     RunSettings settings;
-    settings.folder = options.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : options.folder;
+    settings.folder =
+        options.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : options.folder;
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.retries = options.retries;
     settings.jobs = options.jobs;
@@ -66,7 +67,8 @@ int Check(const CheckOptions& options) {
 
 int main(int argc, char** argv) {
     GuardProcess();
-    const ParsedCommand command = ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
+    const ParsedCommand command =
+        ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.action) {
         case ParsedCommand::Action::Help:
             std::fputs(CheckUsage().c_str(), stdout);
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
             std::puts("snmpcfg-check " SNMPCFG_VERSION);
             return kAllAnswered;
         case ParsedCommand::Action::UsageError:
-            std::fprintf(stderr, "snmpcfg-check: %s\nTry 'snmpcfg-check --help' for more information.\n",
+            std::fprintf(stderr,
+                         "snmpcfg-check: %s\nTry 'snmpcfg-check --help' for more information.\n",
                          command.error.c_str());
             return kUsageError;
         case ParsedCommand::Action::Run: break;

@@ -1,7 +1,7 @@
 #include "check/progress_line.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace snmpcfg::check {
 
@@ -22,7 +22,8 @@ void ProgressLine::Show(std::size_t done, std::size_t total, std::size_t failed)
     if (done != total && now - last_ < kRedrawEvery) return;
     last_ = now;
     char line[96];
-    const int length = std::snprintf(line, sizeof line, "%schecked %zu/%zu, %zu failed", kEraseLine, done, total, failed);
+    const int length = std::snprintf(line, sizeof line, "%schecked %zu/%zu, %zu failed", kEraseLine,
+                                     done, total, failed);
     Write(line, static_cast<std::size_t>(length));
     shown_ = true;
 }

@@ -1,10 +1,10 @@
 #include "check/snmp_sessions.h"
 
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
 
 #include "check/system_oids.h"
 
@@ -23,8 +23,9 @@ std::string PasswordKey(AuthProtocol auth, const std::string& password) {
     if (const auto found = known.find(key); found != known.end()) return found->second;
     u_char bytes[USM_AUTH_KU_LEN];
     std::size_t length = sizeof bytes;
-    if (generate_Ku(AuthOid(auth), USM_AUTH_PROTO_MD5_LEN, reinterpret_cast<const u_char*>(password.data()),
-                    password.size(), bytes, &length) != SNMPERR_SUCCESS) {
+    if (generate_Ku(AuthOid(auth), USM_AUTH_PROTO_MD5_LEN,
+                    reinterpret_cast<const u_char*>(password.data()), password.size(), bytes,
+                    &length) != SNMPERR_SUCCESS) {
         length = 0;
     }
     return known.emplace(key, std::string(reinterpret_cast<char*>(bytes), length)).first->second;
@@ -71,8 +72,8 @@ UserKeys UserKeysOf(const AgentPlan& plan) {
     UserKeys keys;
     if (plan.auth != AuthProtocol::None) keys.auth = PasswordKey(plan.auth, plan.authPassword);
     if (plan.priv != PrivProtocol::None) keys.priv = PasswordKey(plan.auth, plan.privPassword);
-    keys.fingerprint = std::to_string(static_cast<int>(plan.auth)) + std::to_string(static_cast<int>(plan.priv)) +
-                       keys.auth + '\0' + keys.priv;
+    keys.fingerprint = std::to_string(static_cast<int>(plan.auth)) +
+                       std::to_string(static_cast<int>(plan.priv)) + keys.auth + '\0' + keys.priv;
     return keys;
 }
 
@@ -105,8 +106,8 @@ snmp_pdu* DiscoveryPdu() {
     return pdu;
 }
 
-snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engineId, const UserKeys& keys,
-                                 const QueryLimits& limits) {
+snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engineId,
+                                 const UserKeys& keys, const QueryLimits& limits) {
     std::string peer;
     netsnmp_session session = BaseSession(plan, limits, peer);
     std::string name = plan.securityName;

@@ -44,8 +44,8 @@ snmp_pdu* DiscoveryPdu();
 
 // The session for the request, with the plan's version, community or user,
 // keys, levels and context. For SNMPv3 the engine must be known.
-snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engineId, const UserKeys& keys,
-                                 const QueryLimits& limits);
+snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engineId,
+                                 const UserKeys& keys, const QueryLimits& limits);
 
 // A GET for sysName.0, sysDescr.0, sysObjectID.0 and sysUpTime.0.
 snmp_pdu* SystemGetPdu();

@@ -39,23 +39,28 @@ AgentAnswer ReadAnswer(const netsnmp_pdu& pdu) {
     return answer;
 }
 
-QueryOutcome Failure(Verdict verdict, std::string reason) { return {verdict, std::move(reason), {}, 0}; }
+QueryOutcome Failure(Verdict verdict, std::string reason) {
+    return {verdict, std::move(reason), {}, 0};
+}
 
 }  // namespace
 
 QueryOutcome SilenceOutcome(const AgentPlan& plan, bool engineFound) {
     if (plan.version != SnmpVersion::V3) {
-        return Failure(Verdict::NoAnswer, "no answer: wrong community, or the agent is unreachable");
+        return Failure(Verdict::NoAnswer,
+                       "no answer: wrong community, or the agent is unreachable");
     }
     if (!engineFound) return Failure(Verdict::NoAnswer, "no answer: the agent is unreachable");
     // A request encrypted with a wrong key decrypts to garbage that agents
     // drop without a report: the silence after a discovery is that error.
     if (plan.priv != PrivProtocol::None) {
-        return Failure(Verdict::WrongPriv,
-                       "wrong privacy password (decryption error): the agent told its engine ID but left the "
-                       "encrypted request unanswered");
+        return Failure(
+            Verdict::WrongPriv,
+            "wrong privacy password (decryption error): the agent told its engine ID but left the "
+            "encrypted request unanswered");
     }
-    return Failure(Verdict::NoAnswer, "no answer: the agent told its engine ID but left the request unanswered");
+    return Failure(Verdict::NoAnswer,
+                   "no answer: the agent told its engine ID but left the request unanswered");
 }
 
 QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan) {
@@ -75,10 +80,12 @@ QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan) {
             return Failure(Verdict::UnknownEngine, "unknown engine ID");
         case SNMPERR_UNSUPPORTED_SEC_LEVEL:
         case SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL:
-            return Failure(Verdict::AgentError, "the agent does not offer this security level to the user");
+            return Failure(Verdict::AgentError,
+                           "the agent does not offer this security level to the user");
         case SNMPERR_NOT_IN_TIME_WINDOW:
         case SNMPERR_USM_NOTINTIMEWINDOW:
-            return Failure(Verdict::AgentError, "the agent's clock did not match after a retry (not in time window)");
+            return Failure(Verdict::AgentError,
+                           "the agent's clock did not match after a retry (not in time window)");
         default: break;
     }
     return Failure(Verdict::Failed, std::string("SNMP library: ") + snmp_api_errstring(snmpError));
@@ -86,17 +93,20 @@ QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan) {
 
 QueryOutcome AnswerOutcome(const netsnmp_pdu& pdu, const AgentPlan& plan) {
     if (pdu.command == SNMP_MSG_REPORT) {
-        QueryOutcome outcome = ErrorOutcome(snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu)), plan);
+        QueryOutcome outcome =
+            ErrorOutcome(snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu)), plan);
         if (outcome.verdict == Verdict::Failed) {
             outcome.verdict = Verdict::AgentError;
             outcome.reason = "the agent reported: " +
-                             std::string(snmp_api_errstring(snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu))));
+                             std::string(snmp_api_errstring(
+                                 snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu))));
         }
         return outcome;
     }
     if (pdu.errstat != SNMP_ERR_NOERROR) {
-        return Failure(Verdict::AgentError, "error status from the agent: " + std::string(snmp_errstring(pdu.errstat)) +
-                                                " (index " + std::to_string(pdu.errindex) + ")");
+        return Failure(Verdict::AgentError,
+                       "error status from the agent: " + std::string(snmp_errstring(pdu.errstat)) +
+                           " (index " + std::to_string(pdu.errindex) + ")");
     }
     return {Verdict::Ok, {}, ReadAnswer(pdu), 0};
 }

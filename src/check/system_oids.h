@@ -1,9 +1,9 @@
 #pragma once
 // The four values of the system group that a check asks for.
 
-#include <cstddef>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/types.h>
+#include <cstddef>
 
 namespace snmpcfg::check {
 

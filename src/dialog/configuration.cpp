@@ -17,7 +17,9 @@ std::vector<std::string> ItemsOf(const layout::Item& item) {
 
 EditBox EditFrom(const layout::Item& item) { return EditBox(std::string(item.text), item.enabled); }
 
-DropDownList ListFrom(const layout::Item& item) { return DropDownList(ItemsOf(item), item.enabled); }
+DropDownList ListFrom(const layout::Item& item) {
+    return DropDownList(ItemsOf(item), item.enabled);
+}
 
 }  // namespace
 

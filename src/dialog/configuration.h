@@ -9,10 +9,10 @@
 #include "dialog/edit_box.h"
 #include "dialog/form_host.h"
 #include "dialog/list_controls.h"
+#include "dialog/startup_switches.h"
 #include "dialog/status_bar.h"
 #include "settings/clock.h"
 #include "settings/device_settings.h"
-#include "dialog/startup_switches.h"
 
 namespace snmpcfg {
 

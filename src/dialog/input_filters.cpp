@@ -49,7 +49,8 @@ std::optional<AddressFault> FindAddressFault(const std::string& text) {
         if (IsDigit(c)) {
             afterDigit = true;
             if (++groupDigits > 3) return AddressFault{i, kAddressForm};
-            const int group = TextToInt(std::string_view(text).substr(i + 1 - groupDigits, groupDigits));
+            const int group =
+                TextToInt(std::string_view(text).substr(i + 1 - groupDigits, groupDigits));
             if (dots == 0 && (group < 1 || group > 223)) return AddressFault{i, kFirstGroupRange};
             if (dots > 0 && group > 255) return AddressFault{i, kGroupRange};
         } else if (c == '.' && afterDigit) {

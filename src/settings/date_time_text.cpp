@@ -53,8 +53,10 @@ std::string WithoutZone(std::string format) {
         }
         std::size_t begin = at;
         std::size_t end = at + 2;
-        if (begin > 0 && format[begin - 1] == ' ') --begin;
-        else if (end < format.size() && format[end] == ' ') ++end;
+        if (begin > 0 && format[begin - 1] == ' ')
+            --begin;
+        else if (end < format.size() && format[end] == ' ')
+            ++end;
         format.erase(begin, end - begin);
         at = begin;
     }
@@ -68,7 +70,8 @@ std::string Stamp(const LocalDateTime& when, const char* format, const char* pla
     if (IsPlainLocale() || *format == '\0') format = plain;
     const std::tm moment = BrokenDown(when);
     std::array<char, 256> text{};
-    const std::size_t length = std::strftime(text.data(), text.size(), WithoutZone(format).c_str(), &moment);
+    const std::size_t length =
+        std::strftime(text.data(), text.size(), WithoutZone(format).c_str(), &moment);
     if (length == 0 && format != plain) return Stamp(when, plain, plain);
     return Trim(std::string_view(text.data(), length));
 }

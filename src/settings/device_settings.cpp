@@ -27,21 +27,18 @@ const std::array<SettingsKey, 16> kSettingsKeys = {{
     {"SecurityModel", &DeviceSettings::SecurityModel},
 }};
 
-std::string SettingsFilePath(std::string_view folder, std::string_view address)
-{
+std::string SettingsFilePath(std::string_view folder, std::string_view address) {
     std::string path;
     path.reserve(folder.size() + address.size() + 4);
     path.append(folder).append(address).append(".cfg");
     return path;
 }
 
-bool AddressNamesSettingsFile(std::string_view address)
-{
+bool AddressNamesSettingsFile(std::string_view address) {
     return address.find('/') == std::string_view::npos;
 }
 
-std::error_code ReadDeviceSettings(DeviceSettings& settings, const std::string& path)
-{
+std::error_code ReadDeviceSettings(DeviceSettings& settings, const std::string& path) {
     // One snapshot of the file gives all sixteen keys, so a record that
     // another program writes meanwhile is read whole, and the file is
     // searched for the section once. A file that gives nothing reads as empty.
@@ -54,13 +51,11 @@ std::error_code ReadDeviceSettings(DeviceSettings& settings, const std::string& 
     return error;
 }
 
-void LoadDeviceSettings(DeviceSettings& settings, const std::string& path)
-{
+void LoadDeviceSettings(DeviceSettings& settings, const std::string& path) {
     static_cast<void>(ReadDeviceSettings(settings, path));
 }
 
-void StampDeviceSettings(DeviceSettings& settings, const Clock& clock)
-{
+void StampDeviceSettings(DeviceSettings& settings, const Clock& clock) {
     // Assigned as a string object: g++ 12 misreads a literal assigned here (-Wrestrict).
     settings.SecurityModel = std::string("3");
     // Each stamp reads the clock itself, the date first: a save just before
@@ -69,8 +64,7 @@ void StampDeviceSettings(DeviceSettings& settings, const Clock& clock)
     settings.UpdateTime = TimeText(clock.Now());
 }
 
-void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path)
-{
+void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path) {
     std::vector<ini::KeyValue> writes;
     writes.reserve(kSettingsKeys.size());
     for (const SettingsKey& key : kSettingsKeys) writes.push_back({key.name, settings.*key.field});

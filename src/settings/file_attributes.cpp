@@ -29,7 +29,8 @@ std::error_code ReadSized(Read read, std::string& out) {
 
 std::error_code CarryOverAttributes(int from, int to) {
     std::string names;
-    if (std::error_code error = ReadSized([&](char* b, std::size_t n) { return ::flistxattr(from, b, n); }, names)) {
+    if (std::error_code error =
+            ReadSized([&](char* b, std::size_t n) { return ::flistxattr(from, b, n); }, names)) {
         return error == std::errc::not_supported ? std::error_code() : error;
     }
     bool hasAccessAcl = false;
@@ -40,9 +41,11 @@ std::error_code CarryOverAttributes(int from, int to) {
         std::string value;
         auto read = [&](char* b, std::size_t n) { return ::fgetxattr(from, name.c_str(), b, n); };
         if (std::error_code error = ReadSized(read, value)) return error;
-        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return LastSystemError();
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return LastSystemError();
     }
-    if (!hasAccessAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    if (!hasAccessAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA &&
+        errno != ENOTSUP) {
         return LastSystemError();
     }
     return {};

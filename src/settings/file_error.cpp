@@ -26,7 +26,9 @@ const std::error_category& FileErrorCategory() {
     return category;
 }
 
-std::error_code make_error_code(FileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
+std::error_code make_error_code(FileError error) {
+    return {static_cast<int>(error), FileErrorCategory()};
+}
 
 std::error_code LastSystemError() { return {errno, std::generic_category()}; }
 

@@ -43,7 +43,8 @@ std::string_view LineEndBefore(std::string_view text, std::size_t at, std::strin
     return lineEnd == "\r" && at < text.size() && text[at] == '\n' ? "\r\n" : lineEnd;
 }
 
-std::string Spliced(std::string_view text, std::size_t from, std::size_t to, std::string_view middle) {
+std::string Spliced(std::string_view text, std::size_t from, std::size_t to,
+                    std::string_view middle) {
     std::string out;
     out.reserve(text.size() - (to - from) + middle.size());
     out.append(text.substr(0, from)).append(middle).append(text.substr(to));
@@ -83,8 +84,10 @@ private:
     // Where the next `c` at or after the cursor stands, or the text's size.
     std::size_t NextOf(char c, std::size_t& known) const {
         if (known != kUnknown && known >= at_) return known;
-        const void* hit = at_ < text_.size() ? std::memchr(text_.data() + at_, c, text_.size() - at_) : nullptr;
-        known = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+        const void* hit =
+            at_ < text_.size() ? std::memchr(text_.data() + at_, c, text_.size() - at_) : nullptr;
+        known = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
+                    : text_.size();
         return known;
     }
 
@@ -124,8 +127,10 @@ std::string WithNewSection(std::string_view text, std::string_view section, cons
 // tells that the section line ends the text without a line end; the first
 // key added gives it one, and is then the line that new keys follow. True
 // when the lines changed.
-bool WriteIntoSection(std::string& body, bool headerOpen, const KeyValue& write, std::string_view lineEnd) {
-    const Lookup found = FindKey(body, SectionSpan{true, 0, body.size(), headerOpen}, TrimBlanks(write.key));
+bool WriteIntoSection(std::string& body, bool headerOpen, const KeyValue& write,
+                      std::string_view lineEnd) {
+    const Lookup found =
+        FindKey(body, SectionSpan{true, 0, body.size(), headerOpen}, TrimBlanks(write.key));
     if (found.keyLine) {
         if (found.value == write.value) return false;
         body.replace(found.valueBegin, found.keyLine->end - found.valueBegin, write.value);
@@ -153,9 +158,7 @@ bool StartsWithUtf16Mark(std::string_view text) {
 
 Line LineAt(std::string_view text, std::size_t from) { return LineCursor(text, from).Next(); }
 
-std::string_view UpToNul(std::string_view text) {
-    return text.substr(0, text.find('\0'));
-}
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 std::string_view TrimBlanks(std::string_view text) {
     std::size_t first = 0;
@@ -166,9 +169,9 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldAscii(x) == FoldAscii(y);
+           });
 }
 
 LineMeaning ParseLine(std::string_view line) {
@@ -259,8 +262,8 @@ std::string ReadFromSection(std::string_view text, const SectionSpan& span, std:
 
 std::string ReadValue(std::string_view text, std::string_view section, std::string_view key,
                       const std::string& defaultValue) {
-    return ReadFromSection(text, FindSection(text, TrimBlanks(UpToNul(section))), TrimBlanks(UpToNul(key)),
-                           defaultValue);
+    return ReadFromSection(text, FindSection(text, TrimBlanks(UpToNul(section))),
+                           TrimBlanks(UpToNul(key)), defaultValue);
 }
 
 std::optional<Refusal> RefusalOf(std::string_view text, std::string_view section,
@@ -275,7 +278,8 @@ WritePlan PlanWrite(std::string_view text, std::string_view section, std::string
     return PlanWrites(text, section, {KeyValue{key, value}});
 }
 
-WritePlan PlanWrites(std::string_view text, std::string_view section, const std::vector<KeyValue>& writes) {
+WritePlan PlanWrites(std::string_view text, std::string_view section,
+                     const std::vector<KeyValue>& writes) {
     using Outcome = WritePlan::Outcome;
     if (RefusalOf(text, section, writes)) return {Outcome::Refused, {}};
     const std::string_view name = TrimBlanks(section);
@@ -294,7 +298,8 @@ WritePlan PlanWrites(std::string_view text, std::string_view section, const std:
     // write costs the section's size, not the file's.
     std::string body(text.substr(span.bodyBegin, span.bodyEnd - span.bodyBegin));
     bool changed = !created.empty();
-    for (; next != writes.end(); ++next) changed = WriteIntoSection(body, span.headerOpen, *next, lineEnd) || changed;
+    for (; next != writes.end(); ++next)
+        changed = WriteIntoSection(body, span.headerOpen, *next, lineEnd) || changed;
     if (!changed) return {Outcome::Unchanged, {}};
     return {Outcome::Changed, Spliced(text, span.bodyBegin, span.bodyEnd, body)};
 }

@@ -73,10 +73,10 @@ struct SectionSpan {
 struct Lookup {
     bool sectionFound = false;
     std::optional<Line> keyLine;
-    std::size_t valueBegin = 0;       // offset in the text just after the key's "="
-    std::string_view value;           // the key's value as ParseLine gives it
-    std::size_t insertAt = 0;         // where a new key line of the section goes
-    bool insertAfterOpenLine = false; // the line before insertAt has no line end
+    std::size_t valueBegin = 0;        // offset in the text just after the key's "="
+    std::string_view value;            // the key's value as ParseLine gives it
+    std::size_t insertAt = 0;          // where a new key line of the section goes
+    bool insertAfterOpenLine = false;  // the line before insertAt has no line end
 };
 
 // The first section named `section`. Lines before the first section line form
@@ -129,7 +129,8 @@ WritePlan PlanWrite(std::string_view text, std::string_view section, std::string
 // the same PlanWrite calls one after the other would leave it; but refused as
 // a whole when any one of them would be refused, and found and copied once,
 // so that a record of many keys costs about one pass over the text.
-WritePlan PlanWrites(std::string_view text, std::string_view section, const std::vector<KeyValue>& writes);
+WritePlan PlanWrites(std::string_view text, std::string_view section,
+                     const std::vector<KeyValue>& writes);
 
 // Why PlanWrites refuses: the text is UTF-16, or a name or a value holds CR,
 // LF or NUL. Nothing when it does not.

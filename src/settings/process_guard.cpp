@@ -1,8 +1,8 @@
 #include "settings/process_guard.h"
 
-#include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace snmpcfg {
 

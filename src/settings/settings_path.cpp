@@ -1,8 +1,8 @@
 #include "settings/settings_path.h"
 
+#include <fcntl.h>
 #include <cerrno>
 #include <deque>
-#include <fcntl.h>
 #include <string_view>
 
 #include "settings/file_error.h"

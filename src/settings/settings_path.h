@@ -16,7 +16,7 @@ namespace snmpcfg {
 struct SettingsLocation {
     Descriptor folder;  // opened with O_PATH: names are looked up in it
     struct stat folderInfo {};
-    std::string name;   // the file's name in the folder; the file need not exist
+    std::string name;  // the file's name in the folder; the file need not exist
 };
 
 // A folder that everyone may write and that has the sticky bit, as /tmp has.

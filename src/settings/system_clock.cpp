@@ -7,8 +7,7 @@ namespace {
 
 class LocalClock final : public Clock {
 public:
-    LocalDateTime Now() const override
-    {
+    LocalDateTime Now() const override {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -19,8 +18,7 @@ public:
 
 }  // namespace
 
-const Clock& SystemClock()
-{
+const Clock& SystemClock() {
     static const LocalClock clock;
     return clock;
 }

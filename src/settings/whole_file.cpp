@@ -44,7 +44,8 @@ private:
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;  // no progress and no reason given: no room
         if (n <= 0) return false;
@@ -73,13 +74,15 @@ bool Rewrite(int fd, const std::string& bytes) {
 }
 
 // The old file keeps its inode, and with it its owner, links and attributes.
-std::error_code RewriteInPlace(const SettingsLocation& where, const std::string& bytes, const OpenedFile* existing) {
+std::error_code RewriteInPlace(const SettingsLocation& where, const std::string& bytes,
+                               const OpenedFile* existing) {
     if (existing) return Rewrite(existing->fd.Get(), bytes) ? std::error_code() : LastSystemError();
     Descriptor fd(::openat(where.folder.Get(), where.name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (!fd.Valid()) return LastSystemError();
-    std::error_code error =
-        ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes) ? std::error_code() : LastSystemError();
+    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes)
+                                ? std::error_code()
+                                : LastSystemError();
     if (!fd.Close() && !error) error = LastSystemError();
     if (error) ::unlinkat(where.folder.Get(), where.name.c_str(), 0);
     return error;
@@ -102,20 +105,24 @@ ReplaceResult Outcome(Replaced outcome) {
 ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
     if (!existing) return {Replaced::Done, {}};
     const struct stat& old = existing->info;
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         return Outcome(Replaced::NoTempFile);
     }
-    if (std::error_code error = CarryOverAttributes(existing->fd.Get(), fd)) return {Replaced::Failed, error};
+    if (std::error_code error = CarryOverAttributes(existing->fd.Get(), fd))
+        return {Replaced::Failed, error};
     if (::fchmod(fd, old.st_mode & 07777) != 0) return Outcome(Replaced::Failed);
     return {Replaced::Done, {}};
 }
 
 // Puts six random letters and digits at the end of the pattern.
 void RandomSuffix(std::string& pattern) {
-    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
-    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = kLetters[letter(random)];
+    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+        pattern[i] = kLetters[letter(random)];
 }
 
 // Tries free names made from the pattern until `make` takes one.
@@ -136,7 +143,8 @@ int OpenTemporary(int folder, std::string& pattern, TempFile& temp, bool& unname
     unnamed = fd >= 0;
     if (unnamed) return fd;
     const bool made = WithFreeName(pattern, [&](const std::string& name) {
-        fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      kNewFileMode);
         return fd >= 0;
     });
     if (made) temp.Named(pattern);
@@ -150,7 +158,8 @@ bool NameUnnamed(int fd, int folder, std::string& pattern) {
     });
 }
 
-ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes, const OpenedFile* existing) {
+ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
+                              const OpenedFile* existing) {
     const int folder = where.folder.Get();
     std::string pattern = "." + where.name + ".XXXXXX";
     TempFile temp(folder);
@@ -159,7 +168,8 @@ ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& 
     if (!fd.Valid()) return Outcome(Replaced::NoTempFile);
     // Owner only, whatever the umask or a default ACL of the folder gave it,
     // until it is complete.
-    if (::fchmod(fd.Get(), kNewFileMode) != 0 || !WriteAll(fd.Get(), bytes)) return Outcome(Replaced::Failed);
+    if (::fchmod(fd.Get(), kNewFileMode) != 0 || !WriteAll(fd.Get(), bytes))
+        return Outcome(Replaced::Failed);
     const ReplaceResult attributes = TakeOverAttributes(fd.Get(), existing);
     if (attributes.outcome != Replaced::Done) return attributes;
     if (::fsync(fd.Get()) != 0) return Outcome(Replaced::Failed);
@@ -168,7 +178,8 @@ ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& 
     if (unnamed) temp.Named(pattern);
     // The rename follows the naming at once, so that a kill finds the name
     // there only for that moment; fsync has already reported any write error.
-    if (::renameat(folder, temp.Name().c_str(), folder, where.name.c_str()) != 0) return Outcome(Replaced::Failed);
+    if (::renameat(folder, temp.Name().c_str(), folder, where.name.c_str()) != 0)
+        return Outcome(Replaced::Failed);
     temp.Keep();
     SyncFolder(folder);
     return {Replaced::Done, {}};
@@ -178,7 +189,8 @@ ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& 
 
 std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file) {
     // O_PATH opens nothing: a device or a pipe at the name is looked at, not opened.
-    const Descriptor named(::openat(where.folder.Get(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor named(
+        ::openat(where.folder.Get(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!named.Valid()) return LastSystemError();
     file.exists = true;
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();

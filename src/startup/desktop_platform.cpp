@@ -26,9 +26,7 @@ void DesktopPlatform::BringToFront(std::uint32_t window) {
     windows_.reset();
 }
 
-std::string DesktopPlatform::ProgramPath() {
-    return snmpcfg::ProgramPath();
-}
+std::string DesktopPlatform::ProgramPath() { return snmpcfg::ProgramPath(); }
 
 QApplication& DesktopPlatform::Application() {
     if (!application_) {

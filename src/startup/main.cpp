@@ -61,10 +61,13 @@ int main(int argc, char* argv[]) {
         // The dialog takes the communities from the copy above; the process
         // list shows the arguments themselves to every user.
         snmpcfg::WipeSecretArguments(argc, argv);
-        if (snmpcfg::NoDisplayAtAll([](const char* name) -> const char* { return std::getenv(name); })) {
+        if (snmpcfg::NoDisplayAtAll(
+                [](const char* name) -> const char* { return std::getenv(name); })) {
             // Nothing to find, nothing to show: the exit code is 0 as always.
-            std::fputs("snmpcfg: no display to show the dialog on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
-                       stderr);
+            std::fputs(
+                "snmpcfg: no display to show the dialog on (DISPLAY and WAYLAND_DISPLAY are not "
+                "set)\n",
+                stderr);
         } else {
             code = snmpcfg::RunProgram(platform, arguments, startupSwitches, deviceSettings);
         }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/device_settings.h"
 #include "dialog/startup_switches.h"
+#include "settings/device_settings.h"
 
 namespace snmpcfg {
 

@@ -18,7 +18,8 @@ using Reply = std::unique_ptr<T, FreeReply>;
 
 // Replies are collected one by one after all requests have gone out; an
 // error (a window that went away meanwhile) just gives no reply.
-Reply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+Reply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c,
+                                              xcb_get_property_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error));
     std::free(error);
@@ -41,8 +42,9 @@ bool HasWholeTitle(const xcb_get_property_reply_t* reply, const std::string& tit
     return reply->format == 8 && reply->bytes_after == 0 && Bytes(reply) == title;
 }
 
-xcb_get_property_cookie_t RequestProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
-                                          xcb_atom_t type, std::uint32_t longs) {
+xcb_get_property_cookie_t RequestProperty(xcb_connection_t* c, xcb_window_t window,
+                                          xcb_atom_t property, xcb_atom_t type,
+                                          std::uint32_t longs) {
     return xcb_get_property(c, 0, window, property, type, 0, longs);
 }
 
@@ -73,25 +75,31 @@ X11WindowSearch::~X11WindowSearch() {
 
 void X11WindowSearch::InternAtoms() {
     static constexpr std::array<std::string_view, 6> kNames = {
-        "_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING",
+        "_NET_CLIENT_LIST", "_NET_WM_NAME",       "UTF8_STRING",
         "_NET_SUPPORTED",   "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"};
-    std::array<xcb_atom_t*, 6> targets = {&atoms_.clientList, &atoms_.wmName,       &atoms_.utf8String,
-                                          &atoms_.supported,  &atoms_.activeWindow, &atoms_.supportingWmCheck};
+    std::array<xcb_atom_t*, 6> targets = {&atoms_.clientList,   &atoms_.wmName,
+                                          &atoms_.utf8String,   &atoms_.supported,
+                                          &atoms_.activeWindow, &atoms_.supportingWmCheck};
     std::array<xcb_intern_atom_cookie_t, 6> cookies{};
     for (std::size_t i = 0; i < kNames.size(); ++i)
-        cookies[i] = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(kNames[i].size()), kNames[i].data());
+        cookies[i] = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(kNames[i].size()),
+                                     kNames[i].data());
     for (std::size_t i = 0; i < kNames.size(); ++i) {
         xcb_generic_error_t* error = nullptr;
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookies[i], &error));
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection_, cookies[i], &error));
         std::free(error);
         if (reply) *targets[i] = reply->atom;
     }
 }
 
 X11WindowSearch::RootState X11WindowSearch::ReadRoot() {
-    const auto clients = RequestProperty(connection_, root_, atoms_.clientList, XCB_ATOM_WINDOW, kMaxListLength);
-    const auto supported = RequestProperty(connection_, root_, atoms_.supported, XCB_ATOM_ATOM, kMaxListLength);
-    const auto check = RequestProperty(connection_, root_, atoms_.supportingWmCheck, XCB_ATOM_WINDOW, 1);
+    const auto clients =
+        RequestProperty(connection_, root_, atoms_.clientList, XCB_ATOM_WINDOW, kMaxListLength);
+    const auto supported =
+        RequestProperty(connection_, root_, atoms_.supported, XCB_ATOM_ATOM, kMaxListLength);
+    const auto check =
+        RequestProperty(connection_, root_, atoms_.supportingWmCheck, XCB_ATOM_WINDOW, 1);
     const auto tree = xcb_query_tree(connection_, root_);
 
     RootState state;
@@ -112,7 +120,8 @@ X11WindowSearch::RootState X11WindowSearch::ReadRoot() {
 // A window manager that has gone leaves its root properties behind; it still
 // runs only while its check window exists and points at itself.
 bool X11WindowSearch::WindowManagerRuns(xcb_window_t check) {
-    const auto cookie = RequestProperty(connection_, check, atoms_.supportingWmCheck, XCB_ATOM_WINDOW, 1);
+    const auto cookie =
+        RequestProperty(connection_, check, atoms_.supportingWmCheck, XCB_ATOM_WINDOW, 1);
     const auto values = Values32(PropertyReply(connection_, cookie).get());
     return !values.empty() && values.front() == check;
 }
@@ -124,8 +133,10 @@ std::optional<xcb_window_t> X11WindowSearch::FirstTitled(const std::vector<xcb_w
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
     cookies.reserve(windows.size());
     for (const xcb_window_t window : windows)
-        cookies.emplace_back(RequestProperty(connection_, window, atoms_.wmName, atoms_.utf8String, longs),
-                             RequestProperty(connection_, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, longs));
+        cookies.emplace_back(
+            RequestProperty(connection_, window, atoms_.wmName, atoms_.utf8String, longs),
+            RequestProperty(connection_, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
+                            longs));
 
     std::optional<xcb_window_t> found;
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -134,7 +145,8 @@ std::optional<xcb_window_t> X11WindowSearch::FirstTitled(const std::vector<xcb_w
         if (found) continue;  // every reply is still collected
         const bool hasNetName = netName && netName->type == atoms_.utf8String;
         const xcb_get_property_reply_t* titleReply = hasNetName ? netName.get() : name.get();
-        if (titleReply != nullptr && titleReply->type != XCB_ATOM_NONE && HasWholeTitle(titleReply, title))
+        if (titleReply != nullptr && titleReply->type != XCB_ATOM_NONE &&
+            HasWholeTitle(titleReply, title))
             found = windows[i];
     }
     return found;
@@ -146,10 +158,12 @@ std::optional<std::uint32_t> X11WindowSearch::FindTopLevelWindow(const std::stri
     const RootState state = ReadRoot();
     const bool wmRuns = state.wmCheck != XCB_WINDOW_NONE && WindowManagerRuns(state.wmCheck);
     const auto& supported = state.supported;
-    activateByWm_ = wmRuns && std::find(supported.begin(), supported.end(), atoms_.activeWindow) != supported.end();
-    const bool listsClients =
-        wmRuns && std::find(supported.begin(), supported.end(), atoms_.clientList) != supported.end();
-    if (listsClients || (wmRuns && !state.clients.empty())) return FirstTitled(state.clients, title);
+    activateByWm_ = wmRuns && std::find(supported.begin(), supported.end(), atoms_.activeWindow) !=
+                                  supported.end();
+    const bool listsClients = wmRuns && std::find(supported.begin(), supported.end(),
+                                                  atoms_.clientList) != supported.end();
+    if (listsClients || (wmRuns && !state.clients.empty()))
+        return FirstTitled(state.clients, title);
     if (const auto found = FirstTitled(state.children, title); found || !wmRuns) return found;
     // A manager without a client list (XWayland's, in a Wayland session)
     // holds each window in a frame of its own, one level below the root.
@@ -159,7 +173,8 @@ std::optional<std::uint32_t> X11WindowSearch::FindTopLevelWindow(const std::stri
 std::vector<xcb_window_t> X11WindowSearch::ChildrenOf(const std::vector<xcb_window_t>& windows) {
     std::vector<xcb_query_tree_cookie_t> cookies;
     cookies.reserve(windows.size());
-    for (const xcb_window_t window : windows) cookies.push_back(xcb_query_tree(connection_, window));
+    for (const xcb_window_t window : windows)
+        cookies.push_back(xcb_query_tree(connection_, window));
     std::vector<xcb_window_t> children;
     for (const xcb_query_tree_cookie_t cookie : cookies) {
         xcb_generic_error_t* error = nullptr;
@@ -180,7 +195,8 @@ void X11WindowSearch::BringToFront(std::uint32_t window) {
         message.format = 32;
         message.window = window;
         message.type = atoms_.activeWindow;
-        message.data.data32[0] = 2;  // source: a direct request of the user, which the manager honours
+        message.data.data32[0] =
+            2;  // source: a direct request of the user, which the manager honours
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection_, 0, root_,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

@@ -8,8 +8,9 @@ namespace {
 using Action = ParsedCommand::Action;
 
 TEST(ParseCheckCommand, OptionsInGnuForm) {
-    const ParsedCommand parsed = ParseCheckCommand(
-        {"10.0.0.1", "--folder", "/etc/devices", "--timeout=0.5", "-r", "0", "--jobs", "256", "--json", "10.0.0.2"});
+    const ParsedCommand parsed =
+        ParseCheckCommand({"10.0.0.1", "--folder", "/etc/devices", "--timeout=0.5", "-r", "0",
+                           "--jobs", "256", "--json", "10.0.0.2"});
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     const CheckOptions& o = parsed.options;
     EXPECT_EQ(o.addresses, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));

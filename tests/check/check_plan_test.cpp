@@ -32,12 +32,17 @@ struct Unusable_ {
 TEST(PlanCheck, SettingsThatNoRequestCouldCarryAreToldWithoutSecrets) {
     const Unusable_ cases[] = {
         {"no address", &DeviceSettings::AgentIP, "", "no agent address (AgentIP is empty)"},
-        {"host name", &DeviceSettings::AgentIP, "router.example", "AgentIP \"router.example\" is not an IPv4 address"},
-        {"transport prefix", &DeviceSettings::AgentIP, "tcp:10.1.2.3", "AgentIP \"tcp:10.1.2.3\" is not an IPv4 address"},
+        {"host name", &DeviceSettings::AgentIP, "router.example",
+         "AgentIP \"router.example\" is not an IPv4 address"},
+        {"transport prefix", &DeviceSettings::AgentIP, "tcp:10.1.2.3",
+         "AgentIP \"tcp:10.1.2.3\" is not an IPv4 address"},
         {"no port", &DeviceSettings::AgentPort, "", "no agent port (AgentPort is empty)"},
-        {"port 0", &DeviceSettings::AgentPort, "0", "AgentPort \"0\" is not a port number from 1 to 65535"},
-        {"port too high", &DeviceSettings::AgentPort, "65536", "AgentPort \"65536\" is not a port number from 1 to 65535"},
-        {"port with sign", &DeviceSettings::AgentPort, "+161", "AgentPort \"+161\" is not a port number from 1 to 65535"},
+        {"port 0", &DeviceSettings::AgentPort, "0",
+         "AgentPort \"0\" is not a port number from 1 to 65535"},
+        {"port too high", &DeviceSettings::AgentPort, "65536",
+         "AgentPort \"65536\" is not a port number from 1 to 65535"},
+        {"port with sign", &DeviceSettings::AgentPort, "+161",
+         "AgentPort \"+161\" is not a port number from 1 to 65535"},
         {"version 2", &DeviceSettings::Version, "2", "Version \"2\" is not 0, 1 or 3"},
         {"no version", &DeviceSettings::Version, "", "Version \"\" is not 0, 1 or 3"},
         {"no user", &DeviceSettings::SecurityName, "", "no SNMPv3 user (SecurityName is empty)"},
@@ -46,15 +51,18 @@ TEST(PlanCheck, SettingsThatNoRequestCouldCarryAreToldWithoutSecrets) {
         {"IDEA", &DeviceSettings::PrivProtocol, "2",
          "privacy protocol CBC-IDEA is offered by no current agent or SNMP library"},
         {"level", &DeviceSettings::SecurityLevel, "1",
-         "SecurityLevel \"1\" does not match the protocols (AuthProtocol 1, PrivProtocol 1 give 2)"},
+         "SecurityLevel \"1\" does not match the protocols (AuthProtocol 1, PrivProtocol 1 give "
+         "2)"},
         {"short auth password", &DeviceSettings::AuthPassword, "short",
          "the authentication password is shorter than 8 characters"},
         {"short priv password", &DeviceSettings::PrivPassword, "",
          "the privacy password is shorter than 8 characters"},
         {"engine not hex", &DeviceSettings::ContextEngineID, "80001f88zz",
          "ContextEngineID \"80001f88zz\" is not hexadecimal"},
-        {"engine prefix only", &DeviceSettings::ContextEngineID, "0x", "ContextEngineID \"0x\" is not hexadecimal"},
-        {"engine odd", &DeviceSettings::ContextEngineID, "0x800", "ContextEngineID \"0x800\" has an odd number of digits"},
+        {"engine prefix only", &DeviceSettings::ContextEngineID, "0x",
+         "ContextEngineID \"0x\" is not hexadecimal"},
+        {"engine odd", &DeviceSettings::ContextEngineID, "0x800",
+         "ContextEngineID \"0x800\" has an odd number of digits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,7 +80,8 @@ TEST(PlanCheck, PrivacyWithoutAuthenticationIsRefused) {
     settings.SecurityLevel = "0";
     const Plan plan = PlanCheck(settings);
     ASSERT_TRUE(std::holds_alternative<Unusable>(plan));
-    EXPECT_EQ(std::get<Unusable>(plan).reason, "privacy without authentication (PrivProtocol 1 with AuthProtocol 0)");
+    EXPECT_EQ(std::get<Unusable>(plan).reason,
+              "privacy without authentication (PrivProtocol 1 with AuthProtocol 0)");
 }
 
 TEST(PlanCheck, SavedNumbersMapToTheProtocol) {
@@ -119,8 +128,10 @@ TEST(PlanCheck, SavedNumbersMapToTheProtocol) {
 
 TEST(ContextEngineIdBytes, HexadecimalWithOrWithoutPrefix) {
     EXPECT_EQ(std::get<std::string>(ContextEngineIdBytes("")), "");
-    EXPECT_EQ(std::get<std::string>(ContextEngineIdBytes("80001F88")), std::string("\x80\x00\x1f\x88", 4));
-    EXPECT_EQ(std::get<std::string>(ContextEngineIdBytes("0x80001f88")), std::string("\x80\x00\x1f\x88", 4));
+    EXPECT_EQ(std::get<std::string>(ContextEngineIdBytes("80001F88")),
+              std::string("\x80\x00\x1f\x88", 4));
+    EXPECT_EQ(std::get<std::string>(ContextEngineIdBytes("0x80001f88")),
+              std::string("\x80\x00\x1f\x88", 4));
     EXPECT_EQ(std::get<std::string>(ContextEngineIdBytes("0XaBcD")), "\xab\xcd");
     EXPECT_TRUE(std::holds_alternative<Unusable>(ContextEngineIdBytes(std::string(66, 'a'))));
     EXPECT_TRUE(std::holds_alternative<Unusable>(ContextEngineIdBytes("80 00")));

@@ -19,7 +19,8 @@ CheckResult Answered() {
 }
 
 TEST(ResultLine, AnsweredDeviceShowsNameFirstLineUptimeAndTime) {
-    EXPECT_EQ(ResultLine(Answered()), "10.1.2.3: OK, \"core-1\", \"Switch OS 4.2\", up 2 days 3:04:05, 1.2 ms");
+    EXPECT_EQ(ResultLine(Answered()),
+              "10.1.2.3: OK, \"core-1\", \"Switch OS 4.2\", up 2 days 3:04:05, 1.2 ms");
 }
 
 TEST(ResultLine, FailureShowsTheReason) {
@@ -32,9 +33,13 @@ TEST(ResultLine, FailureShowsTheReason) {
 
 TEST(ResultLine, AgentTextCannotSteerTheTerminal) {
     CheckResult r = Answered();
-    r.answer.sysName = "evil\x1b]0;title\x07\xc2\x9b" "2J\xff";
+    r.answer.sysName =
+        "evil\x1b]0;title\x07\xc2\x9b"
+        "2J\xff";
     r.answer.sysDescr = "caf\xc3\xa9 \xe2\x82\xac";
-    EXPECT_EQ(ResultLine(r), "10.1.2.3: OK, \"evil?]0;title???2J?\", \"caf\xc3\xa9 \xe2\x82\xac\", up 2 days 3:04:05, 1.2 ms");
+    EXPECT_EQ(ResultLine(r),
+              "10.1.2.3: OK, \"evil?]0;title???2J?\", \"caf\xc3\xa9 \xe2\x82\xac\", up 2 days "
+              "3:04:05, 1.2 ms");
 }
 
 TEST(UptimeText, DaysOnlyWhenThereAreAny) {
@@ -70,9 +75,10 @@ TEST(ResultJson, ParsesBackWithEveryField) {
 }
 
 TEST(VerdictName, EveryVerdictHasItsOwn) {
-    const Verdict all[] = {Verdict::Ok,          Verdict::NoAnswer,   Verdict::UnknownUser, Verdict::WrongAuth,
-                           Verdict::WrongPriv,   Verdict::UnknownEngine, Verdict::AgentError, Verdict::Unusable,
-                           Verdict::FileProblem, Verdict::Failed};
+    const Verdict all[] = {Verdict::Ok,         Verdict::NoAnswer,  Verdict::UnknownUser,
+                           Verdict::WrongAuth,  Verdict::WrongPriv, Verdict::UnknownEngine,
+                           Verdict::AgentError, Verdict::Unusable,  Verdict::FileProblem,
+                           Verdict::Failed};
     std::set<std::string_view> names;
     for (Verdict v : all) names.insert(VerdictName(v));
     EXPECT_EQ(names.size(), std::size(all));

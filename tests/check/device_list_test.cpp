@@ -1,8 +1,8 @@
 #include "check/device_list.h"
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <system_error>
 
 namespace snmpcfg::check {
@@ -18,15 +18,17 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    void Write(const std::string& name, const std::string& text) { std::ofstream(folder_ / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name) << text;
+    }
     std::string Folder() const { return folder_.string() + "/"; }
 
     std::filesystem::path folder_;
 };
 
 TEST_F(DeviceList, AllListsConfigFilesWithAddressesInNumericOrder) {
-    for (const char* name : {"10.0.0.10.cfg", "10.0.0.9.cfg", "2.0.0.1.cfg", "zeta.cfg", "alpha.cfg", "notes.txt",
-                             ".cfg", "10.0.0.1.cfg.bak"}) {
+    for (const char* name : {"10.0.0.10.cfg", "10.0.0.9.cfg", "2.0.0.1.cfg", "zeta.cfg",
+                             "alpha.cfg", "notes.txt", ".cfg", "10.0.0.1.cfg.bak"}) {
         Write(name, "");
     }
     std::filesystem::create_directory(folder_ / "sub.cfg");

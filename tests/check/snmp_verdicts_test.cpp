@@ -49,8 +49,10 @@ TEST(SilenceOutcome, WhatTheSilenceMeansDependsOnVersionDiscoveryAndPrivacy) {
     AgentPlan community;
     community.version = SnmpVersion::V2c;
     community.community = "community-secret";
-    EXPECT_EQ(SilenceOutcome(community, false).reason, "no answer: wrong community, or the agent is unreachable");
-    EXPECT_EQ(SilenceOutcome(V3Plan(PrivProtocol::CbcDes), false).reason, "no answer: the agent is unreachable");
+    EXPECT_EQ(SilenceOutcome(community, false).reason,
+              "no answer: wrong community, or the agent is unreachable");
+    EXPECT_EQ(SilenceOutcome(V3Plan(PrivProtocol::CbcDes), false).reason,
+              "no answer: the agent is unreachable");
     EXPECT_EQ(SilenceOutcome(V3Plan(PrivProtocol::CbcDes), true).verdict, Verdict::WrongPriv);
     EXPECT_EQ(SilenceOutcome(V3Plan(PrivProtocol::None), true).verdict, Verdict::NoAnswer);
 }

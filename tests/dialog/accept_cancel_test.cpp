@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,18 +17,20 @@ namespace snmpcfg {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test::FormTest;
 using test::ReadBytes;
 using test::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 struct OctetCase {
     std::string address;
     std::optional<bool> valid;  // nullopt: the conversion raises
 };
 
-std::ostream& operator<<(std::ostream& out, const OctetCase& c) { return out << '"' << c.address << '"'; }
+std::ostream& operator<<(std::ostream& out, const OctetCase& c) {
+    return out << '"' << c.address << '"';
+}
 
 class FirstOctet : public ::testing::TestWithParam<OctetCase> {};
 
@@ -43,11 +45,12 @@ TEST_P(FirstOctet, TestsOnlyTheFirstGroup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstOctet,
-    ::testing::Values(OctetCase{"10.0.0.1", true}, OctetCase{"1.1.1.1", true}, OctetCase{"223.1.1.1", true},
-                      OctetCase{"1.999.999.999", true}, OctetCase{" 10.1.1.1", true},
-                      OctetCase{"$A.1.1.1", true}, OctetCase{"224.1.1.1", false},
-                      OctetCase{"0.1.1.1", false}, OctetCase{"-5.1.1.1", false}, OctetCase{"10", false},
-                      OctetCase{"", false}, OctetCase{".1.2.3", false}, OctetCase{"   .1.1.1", false},
+    ::testing::Values(OctetCase{"10.0.0.1", true}, OctetCase{"1.1.1.1", true},
+                      OctetCase{"223.1.1.1", true}, OctetCase{"1.999.999.999", true},
+                      OctetCase{" 10.1.1.1", true}, OctetCase{"$A.1.1.1", true},
+                      OctetCase{"224.1.1.1", false}, OctetCase{"0.1.1.1", false},
+                      OctetCase{"-5.1.1.1", false}, OctetCase{"10", false}, OctetCase{"", false},
+                      OctetCase{".1.2.3", false}, OctetCase{"   .1.1.1", false},
                       OctetCase{"abc.1.1.1", std::nullopt}, OctetCase{"10 .1.1.1", std::nullopt},
                       OctetCase{"1a.1.1.1", std::nullopt}));
 
@@ -88,8 +91,8 @@ TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
     EXPECT_EQ(host.closes, 1);
     // The fixed clock's moment in the C locale, which the test runs in.
     const std::vector<std::string> expected = {
-        "10.0.0.1", "161", "3", "admin", "\"a pass\"", "p=w", "2", "1", "engine", "2", " ctx ",
-        "public",   "",    "5/2/03", "3:04:05 pm", "3"};
+        "10.0.0.1", "161", "3",     "admin",  "\"a pass\"", "p=w",    "2",          "1",
+        "engine",   "2",   " ctx ", "public", "",           "5/2/03", "3:04:05 pm", "3"};
     EXPECT_EQ(Fields(settings), expected);
 
     const fs::path file = folder / "10.0.0.1.cfg";
@@ -110,7 +113,8 @@ struct CopyCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const CopyCase& c) {
-    return out << "V " << c.version << ", A " << c.auth << ", P " << c.priv << ", level " << c.level;
+    return out << "V " << c.version << ", A " << c.auth << ", P " << c.priv << ", level "
+               << c.level;
 }
 
 class CopiedIndexes : public Accept, public ::testing::WithParamInterface<CopyCase> {};
@@ -172,7 +176,9 @@ struct RefusedCase {
     std::string reason = "";  // the line beneath the message
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << '"' << c.address << '"'; }
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) {
+    return out << '"' << c.address << '"';
+}
 
 class Refused : public Accept, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -192,14 +198,15 @@ constexpr const char* kWarning = "Warning : IP Address is invalid!";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
-    ::testing::Values(RefusedCase{"224.1.1.1", kWarning}, RefusedCase{"0.1.1.1", kWarning},
-                      RefusedCase{"10", kWarning}, RefusedCase{"", kWarning},
-                      RefusedCase{".1.2.3", kWarning}, RefusedCase{"  .1.1.1", kWarning},
-                      RefusedCase{"10.0.0.1/../../escaped", kWarning}, RefusedCase{"10/x", kWarning},
-                      // The "/" is found before the first group is converted.
-                      RefusedCase{"1/2.3.4.5", kWarning}, RefusedCase{"abc/1.1.1", kWarning},
-                      RefusedCase{"abc.1.1.1", "Setup Failure!", "'abc' is not a valid integer value"},
-                      RefusedCase{"10 .1.1.1", "Setup Failure!", "'10 ' is not a valid integer value"}));
+    ::testing::Values(
+        RefusedCase{"224.1.1.1", kWarning}, RefusedCase{"0.1.1.1", kWarning},
+        RefusedCase{"10", kWarning}, RefusedCase{"", kWarning}, RefusedCase{".1.2.3", kWarning},
+        RefusedCase{"  .1.1.1", kWarning}, RefusedCase{"10.0.0.1/../../escaped", kWarning},
+        RefusedCase{"10/x", kWarning},
+        // The "/" is found before the first group is converted.
+        RefusedCase{"1/2.3.4.5", kWarning}, RefusedCase{"abc/1.1.1", kWarning},
+        RefusedCase{"abc.1.1.1", "Setup Failure!", "'abc' is not a valid integer value"},
+        RefusedCase{"10 .1.1.1", "Setup Failure!", "'10 ' is not a valid integer value"}));
 
 TEST_F(Accept, SlashedAddressWritesNothingOutsideTheFolder) {
     // With a folder of the address's name the path would resolve to the parent.

@@ -22,11 +22,14 @@ TEST_F(FormTest, ControlsStartFromTheLayout) {
     EXPECT_EQ(form.RG_SNMPProtoclVersion.ItemIndex(), 0);
     EXPECT_EQ(form.RG_SNMPProtoclVersion.Items(),
               (std::vector<std::string>{"SNMPv&1", "SNMPv&2c", "SNMPv&3"}));
-    EXPECT_EQ(form.CB_AuthProtocol.Items(), (std::vector<std::string>{"NONE", "HMACMD5", "HMAC_SHA"}));
-    EXPECT_EQ(form.CB_PrivProtocol.Items(), (std::vector<std::string>{"NONE", "CBC_DES", "CBC_IDEA"}));
+    EXPECT_EQ(form.CB_AuthProtocol.Items(),
+              (std::vector<std::string>{"NONE", "HMACMD5", "HMAC_SHA"}));
+    EXPECT_EQ(form.CB_PrivProtocol.Items(),
+              (std::vector<std::string>{"NONE", "CBC_DES", "CBC_IDEA"}));
     EXPECT_EQ(form.CB_SecurityLevel.Items(),
               (std::vector<std::string>{"NoAuthNoPriv", "AuthNoPriv", "AuthPriv"}));
-    for (const DropDownList* list : {&form.CB_AuthProtocol, &form.CB_PrivProtocol, &form.CB_SecurityLevel}) {
+    for (const DropDownList* list :
+         {&form.CB_AuthProtocol, &form.CB_PrivProtocol, &form.CB_SecurityLevel}) {
         EXPECT_EQ(list->ItemIndex(), -1);
     }
     EXPECT_TRUE(form.CB_UserName.Items().empty());

@@ -135,7 +135,8 @@ TEST(DropDownList, IndexWritesOutsideTheItemsSelectNothingAndNeverRaise) {
         int written;
         int read;
         std::string text;
-    } cases[] = {{1, 1, "HMACMD5"}, {3, -1, ""}, {2, 2, "HMAC_SHA"}, {-2, -1, ""}, {0, 0, "NONE"}, {-1, -1, ""}};
+    } cases[] = {{1, 1, "HMACMD5"}, {3, -1, ""},    {2, 2, "HMAC_SHA"},
+                 {-2, -1, ""},      {0, 0, "NONE"}, {-1, -1, ""}};
     for (const auto& c : cases) {
         list.SetItemIndex(c.written);
         EXPECT_EQ(list.ItemIndex(), c.read) << c.written;

@@ -10,9 +10,9 @@
 namespace snmpcfg {
 namespace {
 
+using test::FormTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::FormTest;
 
 // The communities that the form starts with.
 constexpr const char* kRCommDesign = "public";
@@ -22,8 +22,8 @@ constexpr const char* kWCommDesign = "private";
 class StoredFill : public FormTest {
 protected:
     void SetUp() override {
-        settings = {"10.1.2.3", "99",  "3",  "admin", "authpw", "privpw", "1",    "2",
-                    "engine",   "0",   "ctx", "getc", "setc",   "",       "",     ""};
+        settings = {"10.1.2.3", "99", "3",   "admin", "authpw", "privpw", "1", "2",
+                    "engine",   "0",  "ctx", "getc",  "setc",   "",       "",  ""};
         switches.InitialIp = "192.168.0.9";
         switches.WriteCommunity = "cmdline";
     }
@@ -60,7 +60,9 @@ struct VersionCase {
     int index;
 };
 
-std::ostream& operator<<(std::ostream& out, const VersionCase& c) { return out << '"' << c.stored << '"'; }
+std::ostream& operator<<(std::ostream& out, const VersionCase& c) {
+    return out << '"' << c.stored << '"';
+}
 
 class StoredVersion : public StoredFill, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -74,8 +76,9 @@ TEST_P(StoredVersion, SelectsItsButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mapping, StoredVersion,
-                         ::testing::Values(VersionCase{"0", 0}, VersionCase{"1", 1}, VersionCase{"2", 2},
-                                           VersionCase{"3", 2}, VersionCase{"4", 2}, VersionCase{"7", 2},
+                         ::testing::Values(VersionCase{"0", 0}, VersionCase{"1", 1},
+                                           VersionCase{"2", 2}, VersionCase{"3", 2},
+                                           VersionCase{"4", 2}, VersionCase{"7", 2},
                                            VersionCase{"-1", -1}, VersionCase{"-2", -1},
                                            VersionCase{"-100", -1}, VersionCase{" 1", 1}));
 
@@ -107,7 +110,8 @@ TEST_P(FailedFill, KeepsWhatWasFilledAndReportsOnce) {
 
     const bool v3Filled = c.reached >= ThroughPasswords;
     EXPECT_EQ(form.RG_SNMPProtoclVersion.ItemIndex(), v3Filled ? 2 : 0);
-    EXPECT_EQ(form.CB_UserName.Items(), v3Filled ? std::vector<std::string>{"admin"} : std::vector<std::string>{});
+    EXPECT_EQ(form.CB_UserName.Items(),
+              v3Filled ? std::vector<std::string>{"admin"} : std::vector<std::string>{});
     EXPECT_EQ(form.CB_UserName.Text(), v3Filled ? "admin" : "");
     EXPECT_EQ(form.ED_ContextID.Text(), v3Filled ? "engine" : "");
     EXPECT_EQ(form.ED_ContextName.Text(), v3Filled ? "ctx" : "");
@@ -153,7 +157,8 @@ TEST_F(StoredFill, ProtocolsEndAsTheAuthenticationRuleLeavesThem) {
     const struct {
         std::string auth, priv;
         int authIndex, privIndex, level;
-    } cases[] = {{"0", "1", 0, 0, 0}, {"5", "2", -1, 0, 0}, {"2", "7", 2, -1, 1}, {"$2", "0x1", 2, 1, 2}};
+    } cases[] = {
+        {"0", "1", 0, 0, 0}, {"5", "2", -1, 0, 0}, {"2", "7", 2, -1, 1}, {"$2", "0x1", 2, 1, 2}};
     for (const auto& c : cases) {
         DeviceSettings stored = settings;
         stored.AuthProtocol = c.auth;

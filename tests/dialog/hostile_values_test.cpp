@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 #include <vector>
 
 #include "form_fixture.h"
@@ -15,11 +15,11 @@ namespace snmpcfg {
 namespace {
 
 using namespace std::string_literals;
-using ::testing::IsEmpty;
 using test::ReadBytes;
 using test::StampOf;
 using test::TempFolder;
 using test::WriteBytes;
+using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 
 // Control bytes other than CR and LF, DEL, every byte from 0x80 up, UTF-8,
@@ -57,8 +57,8 @@ const std::vector<std::string> kHostile = {
 // The text fields that OK writes back as they stand, with the address aside:
 // it must also pass OK's first group test and name a file.
 const std::vector<std::string DeviceSettings::*> kTextFields = {
-    &DeviceSettings::SecurityName, &DeviceSettings::AuthPassword, &DeviceSettings::PrivPassword,
-    &DeviceSettings::ContextEngineID, &DeviceSettings::ContextName, &DeviceSettings::GetCommStr,
+    &DeviceSettings::SecurityName,    &DeviceSettings::AuthPassword, &DeviceSettings::PrivPassword,
+    &DeviceSettings::ContextEngineID, &DeviceSettings::ContextName,  &DeviceSettings::GetCommStr,
     &DeviceSettings::SetCommStr,
 };
 
@@ -81,7 +81,8 @@ TEST_F(HostileValues, RoundTripThroughTheDialogUnchanged) {
     stored.SecurityLevel = "2";
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         std::string value;
-        for (std::size_t j = 0; j < kHostile.size(); ++j) value += kHostile[(i + j) % kHostile.size()];
+        for (std::size_t j = 0; j < kHostile.size(); ++j)
+            value += kHostile[(i + j) % kHostile.size()];
         stored.*kTextFields[i] = std::to_string(i) + value;
     }
     const std::string path = SettingsFilePath(switches.SettingsFolder, stored.AgentIP);
@@ -122,7 +123,8 @@ TEST_F(HostileValues, EachValueAloneInEveryFieldRoundTrips) {
         for (auto field : kTextFields) stored.*field = value;
         // Written by hand, so that the reader meets the bytes before the writer has had a say.
         std::string content = "[Program Information]\n";
-        for (const SettingsKey& key : kSettingsKeys) content += std::string(key.name) + "=" + stored.*key.field + "\n";
+        for (const SettingsKey& key : kSettingsKeys)
+            content += std::string(key.name) + "=" + stored.*key.field + "\n";
         const std::string path = SettingsFilePath(switches.SettingsFolder, stored.AgentIP);
         WriteBytes(path, content);
 

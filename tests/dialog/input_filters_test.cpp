@@ -20,7 +20,9 @@ struct PortCase {
     std::string panel;
 };
 
-std::ostream& operator<<(std::ostream& out, const PortCase& c) { return out << '"' << c.typed << '"'; }
+std::ostream& operator<<(std::ostream& out, const PortCase& c) {
+    return out << '"' << c.typed << '"';
+}
 
 class PortTypedOver161 : public FormTest, public ::testing::WithParamInterface<PortCase> {};
 
@@ -79,7 +81,9 @@ struct AddressCase {
     std::size_t caret;  // where a rejection leaves it; 0 after an accepted write
 };
 
-std::ostream& operator<<(std::ostream& out, const AddressCase& c) { return out << '"' << c.text << '"'; }
+std::ostream& operator<<(std::ostream& out, const AddressCase& c) {
+    return out << '"' << c.text << '"';
+}
 
 class AddressSetByProgram : public FormTest, public ::testing::WithParamInterface<AddressCase> {};
 

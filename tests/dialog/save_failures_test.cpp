@@ -10,25 +10,25 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <sched.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "form_fixture.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
-#include "support/process_status.h"
 #include "support/fixed_clock.h"
+#include "support/process_status.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_folder.h"
 
@@ -41,7 +41,6 @@ using test::RunInChild;
 using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
-
 
 constexpr uid_t kNobody = 65534;
 const std::string kOldRecord = "[Program Information]\nAgentIP=10.0.0.1\n";
@@ -60,9 +59,9 @@ using Step = std::function<std::string(Scene&)>;
 
 struct FailureCase {
     const char* name;
-    Step arrange;          // the files and folders
-    Step restrict;         // a limit that OK meets; lifted after OK
-    std::string reason;    // the system's text after "<file>: "
+    Step arrange;        // the files and folders
+    Step restrict;       // a limit that OK meets; lifted after OK
+    std::string reason;  // the system's text after "<file>: "
 };
 
 std::string Nothing(Scene&) { return ""; }
@@ -77,18 +76,19 @@ Step OldRecord(mode_t mode) {
 // A file system of 64 KiB, filled, in a mount namespace of the child alone.
 std::string FullDisk(Scene& scene) {
     if (::unshare(CLONE_NEWNS) != 0) return "unshare: "s + std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "mount: "s + std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "mount: "s + std::strerror(errno);
     const fs::path small = scene.root / "small";
     fs::create_directory(small);
-    if (::mount("snmpcfg-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0) {
+    if (::mount("snmpcfg-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=64k,mode=0700") != 0) {
         return "mount tmpfs: "s + std::strerror(errno);
     }
     scene.folder = small.string() + "/";
     WriteBytes(scene.File(), kOldRecord);
     std::ofstream filler(small / "filler", std::ios::binary);
     const std::string block(4096, 'f');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-    }
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
     return "";
 }
 
@@ -107,7 +107,8 @@ std::string SizeLimit(Scene& scene) {
 
 // Room for the form, but not for a copy of a 12 MiB file.
 std::string LittleMemory(Scene&) {
-    if (test::kSanitizedBuild) return "the sanitizers reserve more address space than any limit leaves";
+    if (test::kSanitizedBuild)
+        return "the sanitizers reserve more address space than any limit leaves";
     const long size = test::StatusKiB("VmSize");
     if (size < 0) return "no VmSize";
     return SoftLimit(RLIMIT_AS, (static_cast<rlim_t>(size) + 6 * 1024) * 1024);
@@ -133,7 +134,9 @@ std::string DeniedFolder(Scene& scene) {
     fs::create_directory(denied);
     scene.folder = denied.string() + "/";
     // Others may pass through the test's folder, but not write the settings folder.
-    return ::chmod(scene.root.c_str(), 0755) == 0 && ::chmod(denied.c_str(), 0555) == 0 ? "" : "chmod failed";
+    return ::chmod(scene.root.c_str(), 0755) == 0 && ::chmod(denied.c_str(), 0555) == 0
+               ? ""
+               : "chmod failed";
 }
 
 std::string MissingFolder(Scene& scene) {
@@ -157,14 +160,15 @@ std::string Snapshot(const Scene& scene) {
     std::error_code error;
     if (!fs::is_directory(scene.folder, error)) return "no folder";
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scene.folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(scene.folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         struct stat info {};
         ::lstat((scene.folder + name).c_str(), &info);
         const std::string bytes = S_ISREG(info.st_mode) ? ReadBytes(scene.folder + name) : "";
-        out << name << " mode " << std::oct << (info.st_mode & 07777) << std::dec << ", " << bytes.size()
-            << " bytes, hash " << std::hash<std::string>()(bytes) << "\n";
+        out << name << " mode " << std::oct << (info.st_mode & 07777) << std::dec << ", "
+            << bytes.size() << " bytes, hash " << std::hash<std::string>()(bytes) << "\n";
     }
     return out.str();
 }
@@ -210,9 +214,13 @@ std::vector<std::string> OkInChild(const FailureCase& c, const fs::path& root) {
 
         std::ostringstream answer;
         answer << "ran\n" << host.messages.size() << " messages, closes " << host.closes << "\n";
-        for (std::size_t i = 0; i < host.messages.size(); ++i) answer << host.messages[i] << "\n" << host.reasons[i] << "\n";
-        answer << (Snapshot(scene) == before ? "folder unchanged" : "folder changed:\n" + before + "--\n" + Snapshot(scene))
-               << "\n" << scene.File() << "\n";
+        for (std::size_t i = 0; i < host.messages.size(); ++i)
+            answer << host.messages[i] << "\n" << host.reasons[i] << "\n";
+        answer << (Snapshot(scene) == before
+                       ? "folder unchanged"
+                       : "folder changed:\n" + before + "--\n" + Snapshot(scene))
+               << "\n"
+               << scene.File() << "\n";
         return answer.str();
     });
     EXPECT_TRUE(end.exited && end.code == 0) << c.name << ": the child ended with " << end.code;

@@ -80,21 +80,20 @@ TEST_P(VersionRule, GivesTheStateOfTheTable) {
 constexpr bool on = true;
 constexpr bool off = false;
 
-INSTANTIATE_TEST_SUITE_P(
-    States, VersionRule,
-    ::testing::Values(
-        // Not SNMPv3: the protocols and the level stay as they were.
-        VersionCase{0, 2, 1, 2, {on, off, off, off, off, 1, 2}},
-        VersionCase{1, 0, 2, 1, {on, off, off, off, off, 2, 1}},
-        VersionCase{-1, -1, -1, -1, {on, off, off, off, off, -1, -1}},
-        // SNMPv3 without authentication: privacy forced to NONE.
-        VersionCase{2, 0, 2, 2, {off, on, off, off, off, 0, 0}},
-        VersionCase{2, -1, 1, 2, {off, on, off, off, off, 0, 0}},
-        // SNMPv3 with authentication.
-        VersionCase{2, 1, 0, 0, {off, on, on, on, off, 0, 1}},
-        VersionCase{2, 2, -1, 0, {off, on, on, on, off, -1, 1}},
-        VersionCase{2, 1, 2, 0, {off, on, on, on, on, 2, 2}},
-        VersionCase{2, 2, 1, 1, {off, on, on, on, on, 1, 2}}));
+INSTANTIATE_TEST_SUITE_P(States, VersionRule,
+                         ::testing::Values(
+                             // Not SNMPv3: the protocols and the level stay as they were.
+                             VersionCase{0, 2, 1, 2, {on, off, off, off, off, 1, 2}},
+                             VersionCase{1, 0, 2, 1, {on, off, off, off, off, 2, 1}},
+                             VersionCase{-1, -1, -1, -1, {on, off, off, off, off, -1, -1}},
+                             // SNMPv3 without authentication: privacy forced to NONE.
+                             VersionCase{2, 0, 2, 2, {off, on, off, off, off, 0, 0}},
+                             VersionCase{2, -1, 1, 2, {off, on, off, off, off, 0, 0}},
+                             // SNMPv3 with authentication.
+                             VersionCase{2, 1, 0, 0, {off, on, on, on, off, 0, 1}},
+                             VersionCase{2, 2, -1, 0, {off, on, on, on, off, -1, 1}},
+                             VersionCase{2, 1, 2, 0, {off, on, on, on, on, 2, 2}},
+                             VersionCase{2, 2, 1, 1, {off, on, on, on, on, 1, 2}}));
 
 class Rules : public FormTest {
 protected:

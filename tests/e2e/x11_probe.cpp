@@ -10,8 +10,8 @@
 //   x11_probe active         print the root's _NET_ACTIVE_WINDOW, 0 without one
 //   x11_probe wm             exit 0 when an EWMH window manager runs, 1 otherwise
 //   x11_probe close ID       send WM_DELETE_WINDOW to window ID, as a close box does
-//   x11_probe watch          print "ready", then "create ID" for each new root child until stdin closes
-//   x11_probe viewable ID    exit 0 when window ID is mapped and can be seen, 1 otherwise
+//   x11_probe watch          print "ready", then "create ID" for each new root child until stdin
+//   closes x11_probe viewable ID    exit 0 when window ID is mapped and can be seen, 1 otherwise
 //   x11_probe outer ID       print "x y width height" of the root's child that holds window ID
 //                            (its frame under a window manager), border included
 
@@ -39,8 +39,8 @@ template <typename T>
 using Ptr = std::unique_ptr<T, Free>;
 
 xcb_atom_t Atom(const char* name) {
-    Ptr<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    Ptr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -74,19 +74,21 @@ std::vector<xcb_window_t> Children() { return ChildrenOf(root); }
 
 void WaitForStdinToClose() {
     char buffer[64];
-    while (read(0, buffer, sizeof buffer) > 0) {
-    }
+    while (read(0, buffer, sizeof buffer) > 0) {}
 }
 
 int MakeWindow(const char* title) {
     const xcb_window_t w = xcb_generate_id(c);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const uint32_t values[] = {screen->white_pixel};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 50, 50, 300, 200, 1, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 50, 50, 300, 200, 1,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                      values);
     const auto length = static_cast<uint32_t>(std::strlen(title));
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length, title);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8, length, title);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
+                        title);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
+                        length, title);
     xcb_map_window(c, w);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     std::printf("%u\n", w);
@@ -98,7 +100,8 @@ int MakeWindow(const char* title) {
 int Titles() {
     const xcb_atom_t netName = Atom("_NET_WM_NAME"), utf8 = Atom("UTF8_STRING");
     std::vector<xcb_window_t> windows = Children();
-    for (uint32_t w : Values32(root, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) windows.push_back(w);
+    for (uint32_t w : Values32(root, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
+        windows.push_back(w);
     // Windows in the frames of a manager that keeps no client list.
     for (xcb_window_t frame : Children()) {
         for (xcb_window_t w : ChildrenOf(frame)) windows.push_back(w);
@@ -112,7 +115,8 @@ int Titles() {
 }
 
 int Focus() {
-    Ptr<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    Ptr<xcb_get_input_focus_reply_t> r(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     std::printf("%u\n", r ? r->focus : 0);
     return 0;
 }
@@ -147,7 +151,8 @@ int Close(xcb_window_t w) {
 void PrintCreated() {
     while (Ptr<xcb_generic_event_t> e{xcb_poll_for_event(c)}) {
         if ((e->response_type & 0x7f) == XCB_CREATE_NOTIFY)
-            std::printf("create %u\n", reinterpret_cast<xcb_create_notify_event_t*>(e.get())->window);
+            std::printf("create %u\n",
+                        reinterpret_cast<xcb_create_notify_event_t*>(e.get())->window);
     }
     std::fflush(stdout);
 }
@@ -210,8 +215,10 @@ int main(int argc, char** argv) {
     root = it.data->root;
     const std::string command = argc > 1 ? argv[1] : "";
     int result = 2;
-    if (command == "window" && argc == 3) result = MakeWindow(argv[2]);
-    else if (command == "titles") result = Titles();
+    if (command == "window" && argc == 3)
+        result = MakeWindow(argv[2]);
+    else if (command == "titles")
+        result = Titles();
     else if (command == "stack") {
         for (xcb_window_t w : Children()) std::printf("%u\n", w);
         result = 0;
@@ -219,14 +226,22 @@ int main(int argc, char** argv) {
         const xcb_atom_t list = Atom("_NET_CLIENT_LIST");
         for (uint32_t w : Values32(root, list, XCB_ATOM_WINDOW)) std::printf("%u\n", w);
         result = 0;
-    } else if (command == "focus") result = Focus();
-    else if (command == "active") result = Active();
-    else if (command == "wm") result = WindowManagerRuns();
-    else if (command == "close" && argc == 3) result = Close(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
-    else if (command == "watch") result = Watch();
-    else if (command == "viewable" && argc == 3) result = Viewable(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
-    else if (command == "outer" && argc == 3) result = Outer(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
-    else std::fprintf(stderr, "x11_probe: unknown command\n");
+    } else if (command == "focus")
+        result = Focus();
+    else if (command == "active")
+        result = Active();
+    else if (command == "wm")
+        result = WindowManagerRuns();
+    else if (command == "close" && argc == 3)
+        result = Close(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+    else if (command == "watch")
+        result = Watch();
+    else if (command == "viewable" && argc == 3)
+        result = Viewable(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+    else if (command == "outer" && argc == 3)
+        result = Outer(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+    else
+        std::fprintf(stderr, "x11_probe: unknown command\n");
     xcb_disconnect(c);
     return result;
 }

@@ -17,16 +17,11 @@ struct LocaleCase {
     const char* afterMidnight;
 };
 
-void PrintTo(const LocaleCase& c, std::ostream* out)
-{
-    *out << c.locale;
-}
-
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.locale; }
 
 class StampsInLocale : public testing::TestWithParam<LocaleCase> {};
 
-TEST_P(StampsInLocale, FollowLcTime)
-{
+TEST_P(StampsInLocale, FollowLcTime) {
     const LocaleCase& c = GetParam();
     const LocaleScope scope(c.locale);
     EXPECT_EQ(DateText(kAfternoon), c.date);
@@ -45,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Its time format ends in the zone, which a stamp leaves out.
                     LocaleCase{"en_IN.UTF-8", "02/05/03", "03:04:05 PM", "12:05:09 AM"}));
 
-TEST(DateText, ReadsTheLocaleAgainForEachStamp)
-{
+TEST(DateText, ReadsTheLocaleAgainForEachStamp) {
     const LocaleScope outer("de_DE.UTF-8");
     EXPECT_EQ(DateText(kAfternoon), "02.05.2003");
     {
@@ -56,8 +50,7 @@ TEST(DateText, ReadsTheLocaleAgainForEachStamp)
     EXPECT_EQ(DateText(kAfternoon), "02.05.2003");
 }
 
-TEST(DateText, PlainFormsHaveNoLeadingZerosAndATwelveHourClock)
-{
+TEST(DateText, PlainFormsHaveNoLeadingZerosAndATwelveHourClock) {
     const LocaleScope scope("C");
     const struct {
         LocalDateTime when;

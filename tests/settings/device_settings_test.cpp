@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <sys/wait.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <sys/wait.h>
 #include <vector>
 
 #include "locale_scope.h"
@@ -29,23 +29,20 @@ using test::WriteBytes;
 
 // The fields in file order, spelled out so that the key table is checked
 // against the record rather than against itself.
-std::vector<std::string> Fields(const DeviceSettings& s)
-{
-    return {s.AgentIP,       s.AgentPort,      s.Version,         s.SecurityName,
-            s.AuthPassword,  s.PrivPassword,   s.AuthProtocol,    s.PrivProtocol,
-            s.ContextEngineID, s.SecurityLevel, s.ContextName,    s.GetCommStr,
-            s.SetCommStr,    s.UpdateDate,     s.UpdateTime,      s.SecurityModel};
+std::vector<std::string> Fields(const DeviceSettings& s) {
+    return {s.AgentIP,         s.AgentPort,     s.Version,      s.SecurityName,
+            s.AuthPassword,    s.PrivPassword,  s.AuthProtocol, s.PrivProtocol,
+            s.ContextEngineID, s.SecurityLevel, s.ContextName,  s.GetCommStr,
+            s.SetCommStr,      s.UpdateDate,    s.UpdateTime,   s.SecurityModel};
 }
 
-DeviceSettings FilledWith(const std::string& text)
-{
+DeviceSettings FilledWith(const std::string& text) {
     DeviceSettings settings;
     for (const SettingsKey& key : kSettingsKeys) settings.*key.field = text;
     return settings;
 }
 
-DeviceSettings Snmpv3Settings()
-{
+DeviceSettings Snmpv3Settings() {
     DeviceSettings s;
     s.AgentIP = "10.1.2.3";
     s.AgentPort = "161";
@@ -86,8 +83,7 @@ constexpr const char* kSnmpv3File =
     "SecurityModel=3\n";
 
 // Nothing selected in the lists and the version buttons, every text empty.
-DeviceSettings NothingChosenSettings()
-{
+DeviceSettings NothingChosenSettings() {
     DeviceSettings s;
     s.Version = "-1";
     s.AuthProtocol = "-1";
@@ -123,8 +119,7 @@ protected:
     const fs::path& folder_ = temp_.Path();
 };
 
-TEST_F(SettingsFileTest, LoadOfMissingFileEmptiesEveryField)
-{
+TEST_F(SettingsFileTest, LoadOfMissingFileEmptiesEveryField) {
     DeviceSettings settings = FilledWith("old");
     const std::string path = PathOf("10.0.0.1.cfg");
     LoadDeviceSettings(settings, path);
@@ -132,8 +127,7 @@ TEST_F(SettingsFileTest, LoadOfMissingFileEmptiesEveryField)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(SettingsFileTest, LoadTakesEachKeyOfTheSectionIntoItsField)
-{
+TEST_F(SettingsFileTest, LoadTakesEachKeyOfTheSectionIntoItsField) {
     const std::string path = PathOf("10.1.2.3.cfg");
     WriteBytes(path, kSnmpv3File);
     DeviceSettings settings = FilledWith("old");
@@ -141,18 +135,17 @@ TEST_F(SettingsFileTest, LoadTakesEachKeyOfTheSectionIntoItsField)
     EXPECT_EQ(Fields(settings), Fields(Snmpv3Settings()));
 }
 
-TEST_F(SettingsFileTest, LoadGivesEmptyTextForWhatTheSectionLacks)
-{
+TEST_F(SettingsFileTest, LoadGivesEmptyTextForWhatTheSectionLacks) {
     const std::string path = PathOf("10.1.2.3.cfg");
     WriteBytes(path,
-              "[Other]\n"
-              "Version=1\n"
-              "[Program Information]\n"
-              "AgentIP= \t10.1.2.3\t \n"
-              "SecurityName=\n"
-              "ContextName=  two words  \n"
-              "[Later]\n"
-              "GetCommStr=public\n");
+               "[Other]\n"
+               "Version=1\n"
+               "[Program Information]\n"
+               "AgentIP= \t10.1.2.3\t \n"
+               "SecurityName=\n"
+               "ContextName=  two words  \n"
+               "[Later]\n"
+               "GetCommStr=public\n");
     DeviceSettings settings = FilledWith("old");
     LoadDeviceSettings(settings, path);
 
@@ -168,15 +161,11 @@ struct SaveCase {
     const char* file;
 };
 
-void PrintTo(const SaveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 class SaveIntoNewFile : public SettingsFileTest, public testing::WithParamInterface<SaveCase> {};
 
-TEST_P(SaveIntoNewFile, WritesSectionLineAndSixteenKeysInOrder)
-{
+TEST_P(SaveIntoNewFile, WritesSectionLineAndSixteenKeysInOrder) {
     const std::string path = PathOf("10.1.2.3.cfg");
     SaveDeviceSettings(GetParam().settings, path);
     EXPECT_EQ(ReadBytes(path), GetParam().file);
@@ -184,22 +173,22 @@ TEST_P(SaveIntoNewFile, WritesSectionLineAndSixteenKeysInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Records, SaveIntoNewFile,
                          testing::Values(SaveCase{"Snmpv3", Snmpv3Settings(), kSnmpv3File},
-                                         SaveCase{"NothingChosen", NothingChosenSettings(), kNothingChosenFile}),
+                                         SaveCase{"NothingChosen", NothingChosenSettings(),
+                                                  kNothingChosenFile}),
                          [](const auto& named) { return std::string(named.param.name); });
 
-TEST_F(SettingsFileTest, SaveIntoExistingFileReplacesKeysInPlaceAndKeepsTheRest)
-{
+TEST_F(SettingsFileTest, SaveIntoExistingFileReplacesKeysInPlaceAndKeepsTheRest) {
     const std::string path = PathOf("10.1.2.3.cfg");
     WriteBytes(path,
-              "[Before]\n"
-              "AgentIP=1.1.1.1\n"
-              "\n"
-              "[Program Information]\n"
-              "AgentPort=99\n"
-              "Extra=keep\n"
-              "AgentIP=1.1.1.1\n"
-              "[After]\n"
-              "y=2\n");
+               "[Before]\n"
+               "AgentIP=1.1.1.1\n"
+               "\n"
+               "[Program Information]\n"
+               "AgentPort=99\n"
+               "Extra=keep\n"
+               "AgentIP=1.1.1.1\n"
+               "[After]\n"
+               "y=2\n");
     SaveDeviceSettings(Snmpv3Settings(), path);
 
     std::string expected =
@@ -217,8 +206,7 @@ TEST_F(SettingsFileTest, SaveIntoExistingFileReplacesKeysInPlaceAndKeepsTheRest)
     EXPECT_EQ(ReadBytes(path), expected);
 }
 
-TEST_F(SettingsFileTest, SaveIntoMissingFolderFailsNamingTheFileAndWritesNothing)
-{
+TEST_F(SettingsFileTest, SaveIntoMissingFolderFailsNamingTheFileAndWritesNothing) {
     const fs::path missing = folder_ / "missing";
     const std::string path = (missing / "10.1.2.3.cfg").string();
     try {
@@ -233,8 +221,7 @@ TEST_F(SettingsFileTest, SaveIntoMissingFolderFailsNamingTheFileAndWritesNothing
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
-TEST_F(SettingsFileTest, SaveOfTheRecordTheFileHoldsLeavesTheFileUntouched)
-{
+TEST_F(SettingsFileTest, SaveOfTheRecordTheFileHoldsLeavesTheFileUntouched) {
     const std::string path = PathOf("10.1.2.3.cfg");
     // Other spellings and blanks that the save must not normalise.
     std::string content = "; kept\r\n[program information]\r\n";
@@ -258,16 +245,18 @@ TEST_F(SettingsFileTest, SaveOfTheRecordTheFileHoldsLeavesTheFileUntouched)
 
 // The load takes every key from one read, with the same results as a read of
 // each key on its own.
-TEST_F(SettingsFileTest, LoadGivesWhatEachKeyReadOnItsOwnGives)
-{
+TEST_F(SettingsFileTest, LoadGivesWhatEachKeyReadOnItsOwnGives) {
     const std::string big(5000, 'v');
     const std::vector<std::string> files = {
         "",
         kSnmpv3File,
-        "\xEF\xBB\xBF[ program INFORMATION ]\rAgentIP = a \rVersion=\r[Program Information]\rAgentPort=2\r",
+        "\xEF\xBB\xBF[ program INFORMATION ]\rAgentIP = a \rVersion=\r[Program "
+        "Information]\rAgentPort=2\r",
         "AgentIP=top\n[Program Information\nAgentPort=7\n[Program Information]junk\nagentport= 8\n",
-        "[Program Information]\nAgentIP=" + big + "\nAgentPort=\x01\x02\nVersion=a\0b\nSecurityName",
-        "[Other]\nAgentIP=no\n[Program Information]\n\n\nContextName=\t x \t\n[Program Information]\nGetCommStr=no\n",
+        "[Program Information]\nAgentIP=" + big +
+            "\nAgentPort=\x01\x02\nVersion=a\0b\nSecurityName",
+        "[Other]\nAgentIP=no\n[Program Information]\n\n\nContextName=\t x \t\n[Program "
+        "Information]\nGetCommStr=no\n",
     };
     for (const std::string& content : files) {
         SCOPED_TRACE(testing::PrintToString(content.substr(0, 60)));
@@ -277,7 +266,8 @@ TEST_F(SettingsFileTest, LoadGivesWhatEachKeyReadOnItsOwnGives)
         LoadDeviceSettings(loaded, path);
         const ProfileFile file(path);
         for (const SettingsKey& key : kSettingsKeys) {
-            EXPECT_EQ(loaded.*key.field, file.ReadString(std::string(kSettingsSection), std::string(key.name), ""))
+            EXPECT_EQ(loaded.*key.field,
+                      file.ReadString(std::string(kSettingsSection), std::string(key.name), ""))
                 << key.name;
         }
     }
@@ -285,8 +275,7 @@ TEST_F(SettingsFileTest, LoadGivesWhatEachKeyReadOnItsOwnGives)
 
 // Another program replaces the file, now with one record and now with the
 // other, while loads run: each load gives one of the two whole.
-TEST_F(SettingsFileTest, LoadDuringAnotherProgramsSavesGivesOneWholeRecord)
-{
+TEST_F(SettingsFileTest, LoadDuringAnotherProgramsSavesGivesOneWholeRecord) {
     const std::string path = PathOf("10.1.2.3.cfg");
     DeviceSettings first = FilledWith("first");
     DeviceSettings second = FilledWith("second");
@@ -317,8 +306,7 @@ TEST_F(SettingsFileTest, LoadDuringAnotherProgramsSavesGivesOneWholeRecord)
     std::cout << firsts << " loads found the first record, " << seconds << " the second\n";
 }
 
-TEST(SettingsFilePath, JoinsFolderAddressAndExtensionAsTheyAre)
-{
+TEST(SettingsFilePath, JoinsFolderAddressAndExtensionAsTheyAre) {
     struct Case {
         const char* folder;
         const char* address;
@@ -337,8 +325,7 @@ TEST(SettingsFilePath, JoinsFolderAddressAndExtensionAsTheyAre)
     }
 }
 
-TEST(AddressNamesSettingsFile, RefusesAnAddressThatHoldsAFolderSeparator)
-{
+TEST(AddressNamesSettingsFile, RefusesAnAddressThatHoldsAFolderSeparator) {
     for (const char* address : {"10.0.0.1", "", "..", "10.0.0.1\\x", " 10.0.0.1 "}) {
         EXPECT_TRUE(AddressNamesSettingsFile(address)) << address;
     }
@@ -351,8 +338,7 @@ TEST(AddressNamesSettingsFile, RefusesAnAddressThatHoldsAFolderSeparator)
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(std::vector<LocalDateTime> readings) : readings_(std::move(readings)) {}
-    LocalDateTime Now() const override
-    {
+    LocalDateTime Now() const override {
         const std::size_t i = calls_ < readings_.size() ? calls_ : readings_.size() - 1;
         ++calls_;
         return readings_[i];
@@ -372,15 +358,13 @@ struct StampCase {
     const char* time;
 };
 
-void PrintTo(const StampCase& c, std::ostream* out)
-{
+void PrintTo(const StampCase& c, std::ostream* out) {
     *out << c.locale << " " << c.date << " " << c.time;
 }
 
 class Stamps : public testing::TestWithParam<StampCase> {};
 
-TEST_P(Stamps, ReadTheDateFirstAndTheTimeSecond)
-{
+TEST_P(Stamps, ReadTheDateFirstAndTheTimeSecond) {
     const StampCase& c = GetParam();
     const LocaleScope scope(c.locale);
     DeviceSettings settings = FilledWith("kept");
@@ -404,10 +388,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StampCase{"C", kAfternoon, kAfternoon, "5/2/03", "3:04:05 pm"},
                     // The date of one day goes with the time just after midnight.
                     StampCase{"C", kJustBeforeMidnight, kMidnight, "5/2/03", "12:00:00 am"},
-                    StampCase{"de_DE.UTF-8", kJustBeforeMidnight, kMidnight, "02.05.2003", "00:00:00"}));
+                    StampCase{"de_DE.UTF-8", kJustBeforeMidnight, kMidnight, "02.05.2003",
+                              "00:00:00"}));
 
-TEST(SystemClock, ReadsLocalTime)
-{
+TEST(SystemClock, ReadsLocalTime) {
     // A zone fourteen hours east of UTC tells local time from UTC at any hour.
     const char* previous = std::getenv("TZ");
     const std::string saved = previous != nullptr ? previous : "";

@@ -11,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,7 +21,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "settings/device_settings.h"
@@ -55,7 +55,8 @@ std::string AccessAcl() {
     std::string acl(4, '\0');
     const std::uint32_t version = 2;
     std::memcpy(acl.data(), &version, 4);
-    for (const Entry& entry : entries) acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    for (const Entry& entry : entries)
+        acl.append(reinterpret_cast<const char*>(&entry), sizeof entry);
     return acl;
 }
 
@@ -79,32 +80,39 @@ struct Look {
 Look LookAt(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return {};
-    Look look{"", info.st_mode & S_IFMT, info.st_mode & 07777, info.st_uid,
-              Attribute(path, "system.posix_acl_access"), Attribute(path, "user.note")};
+    Look look{"",
+              info.st_mode & S_IFMT,
+              info.st_mode & 07777,
+              info.st_uid,
+              Attribute(path, "system.posix_acl_access"),
+              Attribute(path, "user.note")};
     if (S_ISREG(info.st_mode)) look.bytes = ReadBytes(path);
     return look;
 }
 
 void PrintTo(const Look& look, std::ostream* out) {
-    *out << "type " << std::oct << look.type << ", mode " << look.mode << std::dec << ", owner " << look.owner
-         << ", " << look.bytes.size() << " bytes, ACL " << look.acl.size() << " bytes, note " << look.note;
+    *out << "type " << std::oct << look.type << ", mode " << look.mode << std::dec << ", owner "
+         << look.owner << ", " << look.bytes.size() << " bytes, ACL " << look.acl.size()
+         << " bytes, note " << look.note;
 }
 
 struct Scene {
-    fs::path shared;   // world-writable and sticky, owned by kFolderOwner
+    fs::path shared;    // world-writable and sticky, owned by kFolderOwner
     fs::path private_;  // the test's own folder
-    fs::path file;     // the settings file that the store is given
-    fs::path watched;  // what must stay as it was, or change, afterwards
+    fs::path file;      // the settings file that the store is given
+    fs::path watched;   // what must stay as it was, or change, afterwards
 };
 
 struct HostileCase {
     const char* name;
     std::function<std::string(Scene&)> arrange;  // "" when set up, else why not
-    bool written;        // the save goes through to `watched`
-    std::string reason;  // the failure's reason, when it is not written
+    bool written;                                // the save goes through to `watched`
+    std::string reason;                          // the failure's reason, when it is not written
 };
 
-void Chown(const fs::path& path, uid_t owner) { ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path; }
+void Chown(const fs::path& path, uid_t owner) {
+    ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+}
 
 // A link in the shared folder owned by `owner`, to a file of root's outside it.
 std::function<std::string(Scene&)> LinkBy(uid_t owner) {
@@ -127,12 +135,15 @@ std::function<std::string(Scene&)> FileBy(uid_t owner) {
     };
 }
 
-std::string Fifo(Scene& scene) { return ::mkfifo(scene.file.c_str(), 0666) == 0 ? "" : std::strerror(errno); }
+std::string Fifo(Scene& scene) {
+    return ::mkfifo(scene.file.c_str(), 0666) == 0 ? "" : std::strerror(errno);
+}
 
 std::string Device(Scene& scene) {
     // The null device, made anew: a file system mounted nodev still refuses
     // to open it, which is not what this case is about.
-    return ::mknod(scene.file.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? "" : std::strerror(errno);
+    return ::mknod(scene.file.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? ""
+                                                                           : std::strerror(errno);
 }
 
 std::string Folder(Scene& scene) {
@@ -212,11 +223,12 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
         Look after = LookAt(scene.watched);
         if (c.written) {
             EXPECT_EQ(failure, "saved");
-            EXPECT_EQ(after.bytes, "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=new secret\n" +
-                                       std::string("AgentPort=\nVersion=\nSecurityName=\nAuthPassword=\n") +
-                                       "PrivPassword=\nAuthProtocol=\nPrivProtocol=\nContextEngineID=\n" +
-                                       "SecurityLevel=\nContextName=\nSetCommStr=\nUpdateDate=\n" +
-                                       "UpdateTime=\nSecurityModel=\n");
+            EXPECT_EQ(after.bytes,
+                      "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=new secret\n" +
+                          std::string("AgentPort=\nVersion=\nSecurityName=\nAuthPassword=\n") +
+                          "PrivPassword=\nAuthProtocol=\nPrivProtocol=\nContextEngineID=\n" +
+                          "SecurityLevel=\nContextName=\nSetCommStr=\nUpdateDate=\n" +
+                          "UpdateTime=\nSecurityModel=\n");
             after.bytes = before.bytes;
         } else {
             EXPECT_EQ(failure, scene.file.string() + ": " + c.reason);
@@ -251,7 +263,8 @@ TEST(HostileFolders, AttributeThatCannotBeCarriedOverFailsTheSave) {
     const std::string held = Attribute(file, "security.capability");
 
     const test::ChildEnd end = test::RunInChild([&] {
-        if (::setegid(kFolderOwner) != 0 || ::seteuid(kFolderOwner) != 0) return std::string("cannot act as nobody");
+        if (::setegid(kFolderOwner) != 0 || ::seteuid(kFolderOwner) != 0)
+            return std::string("cannot act as nobody");
         DeviceSettings record;
         record.GetCommStr = "new secret";
         try {
@@ -287,7 +300,8 @@ TEST(HostileFolders, PipeIsNeverOpened) {
         long number = -1;
         return writerId.load() != 0 && (call >> number) && number == SYS_openat;
     };
-    for (int i = 0; i < 1000 && !inOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 1000 && !inOpen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(inOpen()) << "the writer never got to wait";
     DeviceSettings settings;
     LoadDeviceSettings(settings, pipe.string());

@@ -10,11 +10,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "settings/device_settings.h"
@@ -77,7 +77,8 @@ std::string DecoyMebibyte(const char* firstName) {
 }
 
 void Append(std::ofstream& out, const std::string& bytes, std::size_t times = 1) {
-    for (std::size_t i = 0; i < times; ++i) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (std::size_t i = 0; i < times; ++i)
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteHugeFile(const fs::path& path) {

@@ -18,12 +18,13 @@ TEST(IniTextTest, EveryLineBreakOrNulInANameOrValueIsRefused) {
         std::string section, key, value;
     };
     const std::vector<Write> writes = {
-        {"s\r", "k", "v"},  {"s", "\nk", "v"},  {"s", "k", "v\r"},      {"\0s"s, "k", "v"},
-        {"s", "k\0"s, "v"}, {"s", "k", "\0"s},  {"s", "k", "a\r\nb=c"},
+        {"s\r", "k", "v"},  {"s", "\nk", "v"}, {"s", "k", "v\r"},      {"\0s"s, "k", "v"},
+        {"s", "k\0"s, "v"}, {"s", "k", "\0"s}, {"s", "k", "a\r\nb=c"},
     };
     for (const std::string& text : {""s, "[s]\nk=v\n"s}) {
         for (const Write& w : writes) {
-            EXPECT_EQ(PlanWrite(text, w.section, w.key, w.value).outcome, WritePlan::Outcome::Refused)
+            EXPECT_EQ(PlanWrite(text, w.section, w.key, w.value).outcome,
+                      WritePlan::Outcome::Refused)
                 << testing::PrintToString(w.section) << " " << testing::PrintToString(w.key) << " "
                 << testing::PrintToString(w.value);
         }
@@ -51,7 +52,8 @@ TEST(IniTextTest, SectionEmptyIsTheLinesBeforeTheFirstSectionLine) {
     // The section "" always exists: a new key of it goes before the first
     // section line, after any UTF-8 mark, and never into a "[]" section.
     EXPECT_EQ(PlanWrite("[s]\nk=v\n", "", "k", "w").content, "k=w\n[s]\nk=v\n");
-    EXPECT_EQ(PlanWrite("\xEF\xBB\xBF[s]\r\n", " ", "k", "w").content, "\xEF\xBB\xBFk=w\r\n[s]\r\n");
+    EXPECT_EQ(PlanWrite("\xEF\xBB\xBF[s]\r\n", " ", "k", "w").content,
+              "\xEF\xBB\xBFk=w\r\n[s]\r\n");
     EXPECT_EQ(PlanWrite("a=1", "", "k", "w").content, "a=1\nk=w\n");
     EXPECT_EQ(ReadValue("[]\nk=v\n", "", "k", "d"), "d");
 }
@@ -69,8 +71,9 @@ TEST(IniTextTest, NulEndsNameAndValueButNotTheSearchForEquals) {
 // Texts made of the lines that the rules treat differently, joined with
 // every kind of line end, with and without a mark and a last line end.
 std::vector<std::string> MixedTexts() {
-    const std::vector<std::string> lines = {"[s]", "[S ]", " [s] junk", "[t]", "[s", "k=1", "K = 2", "x=3",
-                                            "",    "  ",   "\t",        ";c",  "k",  "m=",  "[]"};
+    const std::vector<std::string> lines = {"[s]", "[S ]",  " [s] junk", "[t]", "[s",
+                                            "k=1", "K = 2", "x=3",       "",    "  ",
+                                            "\t",  ";c",    "k",         "m=",  "[]"};
     const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
     std::mt19937 random(20261215);
     std::vector<std::string> texts = {"", "[s]", "[s]\r", "k=1", "\xEF\xBB\xBF", "\xEF\xBB\xBF[s]"};
@@ -94,8 +97,22 @@ TEST(IniTextTest, WritesPlannedTogetherGiveTheBytesOfSingleWritesInTurn) {
         {{"k", "1"}},
         {{"k", "v"}, {"n", "w"}, {" K ", "x"}, {"m", ""}},
         {{"k", "a"}, {"k", "1"}},
-        {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}, {"f", "6"}, {"g", "7"}, {"h", "8"},
-         {"i", "9"}, {"j", "10"}, {"k", "11"}, {"l", "12"}, {"m", "13"}, {"n", "14"}, {"o", "15"}, {"p", "16"}},
+        {{"a", "1"},
+         {"b", "2"},
+         {"c", "3"},
+         {"d", "4"},
+         {"e", "5"},
+         {"f", "6"},
+         {"g", "7"},
+         {"h", "8"},
+         {"i", "9"},
+         {"j", "10"},
+         {"k", "11"},
+         {"l", "12"},
+         {"m", "13"},
+         {"n", "14"},
+         {"o", "15"},
+         {"p", "16"}},
     };
     for (const std::string& text : MixedTexts()) {
         for (const char* section : {"s", " s ", "new", ""}) {
@@ -109,8 +126,8 @@ TEST(IniTextTest, WritesPlannedTogetherGiveTheBytesOfSingleWritesInTurn) {
                 const WritePlan together = PlanWrites(text, section, record);
                 const std::string result =
                     together.outcome == WritePlan::Outcome::Changed ? together.content : text;
-                ASSERT_EQ(result, oneByOne) << testing::PrintToString(text) << " section \"" << section
-                                            << "\", " << record.size() << " keys";
+                ASSERT_EQ(result, oneByOne) << testing::PrintToString(text) << " section \""
+                                            << section << "\", " << record.size() << " keys";
                 if (together.outcome == WritePlan::Outcome::Unchanged) {
                     ASSERT_EQ(oneByOne, text);
                 }

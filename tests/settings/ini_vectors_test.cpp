@@ -9,12 +9,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -122,7 +122,8 @@ TEST_P(IniVectorTest, GivesExpectedResultsAndBytes) {
 
     ProfileFile file(path.string());
     QJsonArray calls = vector["calls"].toArray();
-    for (qsizetype i = 0; i < calls.size(); ++i) RunCall(file, calls[i].toObject(), static_cast<std::size_t>(i));
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        RunCall(file, calls[i].toObject(), static_cast<std::size_t>(i));
 
     std::vector<std::string> expectedEntries;
     if (expectedFile) {
@@ -139,8 +140,8 @@ TEST_P(IniVectorTest, GivesExpectedResultsAndBytes) {
 
 // The writes of a case, when they all go into one section and all succeed:
 // what one record save of them must match. Reads change no byte.
-std::optional<std::vector<std::pair<std::string, std::string>>> OneSectionWrites(const QJsonArray& calls,
-                                                                                 std::string& section) {
+std::optional<std::vector<std::pair<std::string, std::string>>> OneSectionWrites(
+    const QJsonArray& calls, std::string& section) {
     std::vector<std::pair<std::string, std::string>> writes;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const QJsonObject call = calls[i].toObject();
@@ -159,7 +160,8 @@ std::vector<std::string> RecordCaseFolders() {
     std::vector<std::string> names;
     for (const std::string& name : CaseFolders()) {
         std::string section;
-        if (OneSectionWrites(LoadCase(kVectors / name)["calls"].toArray(), section)) names.push_back(name);
+        if (OneSectionWrites(LoadCase(kVectors / name)["calls"].toArray(), section))
+            names.push_back(name);
     }
     return names;
 }
@@ -193,7 +195,8 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorTest, ::testing::ValuesIn(CaseFolders()), CaseName);
-INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorRecordTest, ::testing::ValuesIn(RecordCaseFolders()), CaseName);
+INSTANTIATE_TEST_SUITE_P(IniVectors, IniVectorRecordTest, ::testing::ValuesIn(RecordCaseFolders()),
+                         CaseName);
 
 }  // namespace
 }  // namespace snmpcfg

@@ -12,8 +12,7 @@ namespace snmpcfg {
 
 class LocaleScope {
 public:
-    explicit LocaleScope(const std::string& name) : previous_(std::setlocale(LC_TIME, nullptr))
-    {
+    explicit LocaleScope(const std::string& name) : previous_(std::setlocale(LC_TIME, nullptr)) {
         const bool available = std::setlocale(LC_TIME, name.c_str()) != nullptr;
         EXPECT_TRUE(available) << "locale " << name << " is missing; run scripts/install-deps.sh";
     }

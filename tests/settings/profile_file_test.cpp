@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <random>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "settings/profile_file.h"
@@ -105,8 +105,8 @@ TEST_F(ProfileFileTest, WriteThroughSymbolicLinkChangesTargetAndKeepsLink) {
         EXPECT_EQ(ProfileFile(target.string()).ReadString("s", "by", ""), link.name);
         EXPECT_EQ(StampOf(target).mode, 0640u);
     }
-    EXPECT_EQ(folder_.Entries(),
-              (std::vector<std::string>{"absolute.cfg", "chain.cfg", "real", "real/dev.cfg", "relative.cfg"}));
+    EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"absolute.cfg", "chain.cfg", "real",
+                                                           "real/dev.cfg", "relative.cfg"}));
 }
 
 TEST_F(ProfileFileTest, DanglingLinkCreatesItsTargetOnlyWhereTheFolderExists) {
@@ -143,7 +143,8 @@ TEST_F(ProfileFileTest, NoSettingsFileAtPathReadsDefaultAndRefusesWrites) {
     Existing("plain.txt", "x", 0600);
     fs::create_directory(folder_.Path() / "folder.cfg");
     ASSERT_EQ(::mkfifo((folder_.Path() / "pipe.cfg").c_str(), 0600), 0);
-    for (const char* name : {"plain.txt/test.ini", "folder.cfg", "pipe.cfg", "nodir/test.ini", ""}) {
+    for (const char* name :
+         {"plain.txt/test.ini", "folder.cfg", "pipe.cfg", "nodir/test.ini", ""}) {
         SCOPED_TRACE(name);
         ProfileFile file(name[0] ? (folder_.Path() / name).string() : "");
         EXPECT_EQ(file.ReadString("s", "k", " d "), "d");
@@ -195,7 +196,8 @@ std::vector<HostileRead> HostileReads() {
         {"CR line ends", "[s]\rk=v\r\r[t]\rk=w", "t", "k", "d", "w"},
         {"no final line end", "[s]\nk=v", "s", "k", "d", "v"},
         {"UTF-8 mark", "\xEF\xBB\xBFk=top\n[s]\n", "", "k", "d", "top"},
-        {"100 KiB section name", "[" + big + "]\nk=v\n", std::string(big.size(), 'n'), "k", "d", "v"},
+        {"100 KiB section name", "[" + big + "]\nk=v\n", std::string(big.size(), 'n'), "k", "d",
+         "v"},
         {"100 KiB key name", "[s]\n" + big + "=v\n", "s", big, "d", "v"},
         {"long default", "[s]\n", "s", "k", std::string(5000, 'd'), std::string(4095, 'd')},
     };

@@ -7,18 +7,18 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <random>
-#include <sched.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "settings/device_settings.h"
@@ -48,7 +48,8 @@ DeviceSettings LongRecord(char tag, Length length) {
     std::size_t i = 0;
     for (const SettingsKey& key : kSettingsKeys) {
         std::string value = std::string(key.name) + "=" + tag + ";";
-        while (value.size() < length(i)) value += std::string(1, tag) + std::to_string(value.size() % 10);
+        while (value.size() < length(i))
+            value += std::string(1, tag) + std::to_string(value.size() % 10);
         value.resize(length(i));
         record.*key.field = value;
         ++i;
@@ -79,8 +80,8 @@ std::string Fault(const std::string& bytes) {
     std::size_t same = 0;
     const std::string& closer = bytes.size() < FileOf(kB).size() ? FileOf(kA) : FileOf(kB);
     while (same < bytes.size() && same < closer.size() && bytes[same] == closer[same]) ++same;
-    return "neither whole record; it parts from the nearer one at byte " + std::to_string(same) + " of " +
-           std::to_string(bytes.size());
+    return "neither whole record; it parts from the nearer one at byte " + std::to_string(same) +
+           " of " + std::to_string(bytes.size());
 }
 
 // Saves `record` and tells how it went: "saved", or the failure's text.
@@ -136,7 +137,7 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
             auto end = RunInChild([&] {
                 // A write past the limit then fails with EFBIG instead of ending the process.
                 std::signal(SIGXFSZ, SIG_IGN);
-                const struct rlimit limit {c.limit, c.limit};
+                const struct rlimit limit { c.limit, c.limit };
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
                 return SaveAndTell(kB, File().string());
             });
@@ -167,10 +168,12 @@ protected:
             GTEST_SKIP() << "mounting is not permitted here (unshare: " << std::strerror(errno)
                          << "); the file size limit test covers a failing write";
         }
-        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
+            << std::strerror(errno);
         mountPoint_ = folder_.Path() / "small";
         fs::create_directory(mountPoint_);
-        if (::mount("snmpcfg-test", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0) {
+        if (::mount("snmpcfg-test", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=64k,mode=0700") != 0) {
             ASSERT_TRUE(errno == EPERM || errno == EACCES) << "mount: " << std::strerror(errno);
             GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno)
                          << "); the file size limit test covers a failing write";
@@ -208,11 +211,13 @@ TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     const auto before = StampOf(file);
 
     EXPECT_EQ(SaveAndTell(kB, file.string()), file.string() + ": " + std::strerror(ENOSPC));
-    EXPECT_FALSE(ProfileFile(file.string()).WriteString(std::string(kSettingsSection), "AgentIP", "x"));
+    EXPECT_FALSE(
+        ProfileFile(file.string()).WriteString(std::string(kSettingsSection), "AgentIP", "x"));
 
     EXPECT_EQ(ReadBytes(file), FileOf(kA));
     EXPECT_EQ(StampOf(file), before);
-    EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"small", "small/" + kFileName, "small/filler"}));
+    EXPECT_EQ(folder_.Entries(),
+              (std::vector<std::string>{"small", "small/" + kFileName, "small/filler"}));
 
     fs::remove(mountPoint_ / "filler");
     SaveDeviceSettings(kB, file.string());
@@ -226,7 +231,9 @@ TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
 fs::path KillFolderBase() {
     std::error_code error;
     const fs::path ram = "/dev/shm";
-    return fs::is_directory(ram, error) && ::access(ram.c_str(), W_OK) == 0 ? ram : fs::temp_directory_path();
+    return fs::is_directory(ram, error) && ::access(ram.c_str(), W_OK) == 0
+               ? ram
+               : fs::temp_directory_path();
 }
 
 // Time for one save of A and one of B, so that the kill points spread over a
@@ -291,7 +298,8 @@ TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
             ASSERT_TRUE(IsTemporaryOf(entry, kFileName)) << "stray entry " << entry;
             ++temporaries;
             EXPECT_EQ(StampOf(folder.Path() / entry).mode, 0600u) << "it holds the passwords";
-            EXPECT_EQ(Fault(ReadBytes(folder.Path() / entry)), "") << "a temporary file grew while named";
+            EXPECT_EQ(Fault(ReadBytes(folder.Path() / entry)), "")
+                << "a temporary file grew while named";
             fs::remove(folder.Path() / entry);
         }
         EXPECT_LE(temporaries, 1);
@@ -304,7 +312,8 @@ TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
         made = true;
         ASSERT_EQ(Fault(ReadBytes(file)), "");
     }
-    std::cout << kills << " kills, " << temporariesLeft << " of them left a temporary file behind\n";
+    std::cout << kills << " kills, " << temporariesLeft
+              << " of them left a temporary file behind\n";
 
     SaveDeviceSettings(kB, file.string());
     EXPECT_EQ(ReadBytes(file), FileOf(kB));
@@ -312,7 +321,8 @@ TEST(SaveKilled, LeavesAWholeVersionEveryTime) {
 }
 
 TEST_F(SaveFaults, LaterOfTwoSavesWinsAndTheRestOfTheFileStays) {
-    const std::string head = "[Before]\nAgentIP=9.9.9.9\n\n" + kSectionLine + "\nNote=kept\nAgentIP=1.1.1.1\n";
+    const std::string head =
+        "[Before]\nAgentIP=9.9.9.9\n\n" + kSectionLine + "\nNote=kept\nAgentIP=1.1.1.1\n";
     const std::string tail = "[After]\nAgentIP=8.8.8.8\n";
     WriteBytes(File(), head + tail);
 

@@ -24,7 +24,9 @@ struct WipeCase {
 };
 
 struct CaseName {
-    std::string operator()(const testing::TestParamInfo<WipeCase>& param) const { return param.param.name; }
+    std::string operator()(const testing::TestParamInfo<WipeCase>& param) const {
+        return param.param.name;
+    }
 };
 
 void PrintTo(const WipeCase& c, std::ostream* os) { *os << c.name; }
@@ -68,22 +70,20 @@ TEST_P(WipeTable, LeavesOnlyWhatIsNoCommunity) {
 
 INSTANTIATE_TEST_SUITE_P(
     ArgumentShapes, WipeTable,
-    testing::Values(
-        WipeCase{"WriteCommunity", "/Wsecret", "/W\0\0\0\0\0\0"s},
-        WipeCase{"ReadCommunity", "/Rpub", "/R\0\0\0"s},
-        WipeCase{"SwitchInsideArgument", "x/Wy z", "x/W\0\0\0"s},
-        WipeCase{"SwitchAlone", "/W", "/W"},
-        WipeCase{"AnyBytes", "/W\xe4\x01\t x", "/W\0\0\0\0\0"s},
-        WipeCase{"TextHoldsAnotherSwitch", "/Wa/Sb", "/W\0\0\0\0"s},
-        WipeCase{"FirstOccurrenceStarts", "/Wa/Wb", "/W\0\0\0\0"s},
-        WipeCase{"ReadTestedBeforeWrite", "/W/Rx", "/W/R\0"s},
-        WipeCase{"WriteTestedBeforeFolder", "/S/Wy", "/S/W\0"s},
-        WipeCase{"AddressTakesTheArgument", "/I1.2.3.4/W5", "/I1.2.3.4/W5"},
-        WipeCase{"AddressInsideFolder", "/SD:/Inbox/Wx", "/SD:/Inbox/Wx"},
-        WipeCase{"FolderKept", "/S/tmp/c/", "/S/tmp/c/"},
-        WipeCase{"LowerCaseIsNoSwitch", "/wsecret", "/wsecret"},
-        WipeCase{"NoSwitch", "secret", "secret"},
-        WipeCase{"Empty", "", ""}),
+    testing::Values(WipeCase{"WriteCommunity", "/Wsecret", "/W\0\0\0\0\0\0"s},
+                    WipeCase{"ReadCommunity", "/Rpub", "/R\0\0\0"s},
+                    WipeCase{"SwitchInsideArgument", "x/Wy z", "x/W\0\0\0"s},
+                    WipeCase{"SwitchAlone", "/W", "/W"},
+                    WipeCase{"AnyBytes", "/W\xe4\x01\t x", "/W\0\0\0\0\0"s},
+                    WipeCase{"TextHoldsAnotherSwitch", "/Wa/Sb", "/W\0\0\0\0"s},
+                    WipeCase{"FirstOccurrenceStarts", "/Wa/Wb", "/W\0\0\0\0"s},
+                    WipeCase{"ReadTestedBeforeWrite", "/W/Rx", "/W/R\0"s},
+                    WipeCase{"WriteTestedBeforeFolder", "/S/Wy", "/S/W\0"s},
+                    WipeCase{"AddressTakesTheArgument", "/I1.2.3.4/W5", "/I1.2.3.4/W5"},
+                    WipeCase{"AddressInsideFolder", "/SD:/Inbox/Wx", "/SD:/Inbox/Wx"},
+                    WipeCase{"FolderKept", "/S/tmp/c/", "/S/tmp/c/"},
+                    WipeCase{"LowerCaseIsNoSwitch", "/wsecret", "/wsecret"},
+                    WipeCase{"NoSwitch", "secret", "secret"}, WipeCase{"Empty", "", ""}),
     CaseName());
 
 TEST(WipeSecretArguments, WipesEveryCommunityOfTheLine) {

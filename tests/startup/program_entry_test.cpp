@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -31,7 +31,9 @@ public:
         calls.push_back("find " + title);
         return existingWindow;
     }
-    void BringToFront(std::uint32_t window) override { calls.push_back("front " + std::to_string(window)); }
+    void BringToFront(std::uint32_t window) override {
+        calls.push_back("front " + std::to_string(window));
+    }
     std::string ProgramPath() override {
         calls.push_back("path");
         return programPath;
@@ -42,7 +44,9 @@ public:
         dialogSwitches = &switches;
         if (failure) failure();
     }
-    void ReportFailure(const std::string& message) override { calls.push_back("report " + message); }
+    void ReportFailure(const std::string& message) override {
+        calls.push_back("report " + message);
+    }
 
     std::optional<std::uint32_t> existingWindow;
     std::string programPath;
@@ -59,9 +63,11 @@ std::map<std::string, std::string> NonEmptyFields(const DeviceSettings& settings
     return fields;
 }
 
-void WriteSettingsFile(const fs::path& path, const std::string& agentIp, const std::string& marker) {
+void WriteSettingsFile(const fs::path& path, const std::string& agentIp,
+                       const std::string& marker) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path) << "[Program Information]\nAgentIP=" << agentIp << "\nGetCommStr=" << marker << "\n";
+    std::ofstream(path) << "[Program Information]\nAgentIP=" << agentIp << "\nGetCommStr=" << marker
+                        << "\n";
 }
 
 // A program at <root>/a/bin/snmpcfg, whose default settings folder is
@@ -95,7 +101,8 @@ TEST_F(ProgramEntry, WindowWithTheTitleIsBroughtForwardAndNothingElseHappens) {
     platform_.existingWindow = 42;
     switches_ = {"before", "", "", "kept"};
     EXPECT_EQ(Run({"/I10.0.0.1", "/S" + Root() + "s/"}), 0);
-    EXPECT_EQ(platform_.calls, (std::vector<std::string>{"find Device SNMP Configuration", "front 42"}));
+    EXPECT_EQ(platform_.calls,
+              (std::vector<std::string>{"find Device SNMP Configuration", "front 42"}));
     EXPECT_EQ(switches_.InitialIp, "before");
     EXPECT_EQ(switches_.SettingsFolder, "kept");
     EXPECT_TRUE(NonEmptyFields(settings_).empty());
@@ -111,7 +118,9 @@ struct EntryCase {
 
 // Names each instance after its case (a lambda here would shadow gtest's own parameter).
 struct CaseName {
-    std::string operator()(const testing::TestParamInfo<EntryCase>& param) const { return param.param.name; }
+    std::string operator()(const testing::TestParamInfo<EntryCase>& param) const {
+        return param.param.name;
+    }
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
@@ -146,30 +155,56 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, EntryTable,
     testing::Values(
         EntryCase{"NoArguments", {}, {}, "", false},
-        EntryCase{"DefaultFolder", {"/I10.0.0.1"},
+        EntryCase{"DefaultFolder",
+                  {"/I10.0.0.1"},
                   Fields{{"AgentIP", "10.0.0.1"}, {"GetCommStr", "default-folder"}},
-                  "<root>/a/bin/../../Conf/Quelm/", true},
-        EntryCase{"FolderSwitchAloneTakesDefault", {"/S", "/I10.0.0.1"},
+                  "<root>/a/bin/../../Conf/Quelm/",
+                  true},
+        EntryCase{"FolderSwitchAloneTakesDefault",
+                  {"/S", "/I10.0.0.1"},
                   Fields{{"AgentIP", "10.0.0.1"}, {"GetCommStr", "default-folder"}},
-                  "<root>/a/bin/../../Conf/Quelm/", true},
-        EntryCase{"GivenFolder", {"/I10.0.0.1", "/S<root>/s/"},
-                  Fields{{"AgentIP", "10.0.0.1"}, {"GetCommStr", "given-folder"}}, "<root>/s/", false},
-        EntryCase{"AddressUntrimmedInFileName", {"/I 10.0.0.1", "/S<root>/s/"},
-                  Fields{{"AgentIP", "10.0.0.1"}, {"GetCommStr", "leading-blank"}}, "<root>/s/", false},
-        EntryCase{"LastAddressWins", {"/I10.0.0.1", "/I10.0.0.2", "/S<root>/s/"},
-                  Fields{{"AgentIP", "10.0.0.2"}, {"GetCommStr", "second-address"}}, "<root>/s/", false},
-        EntryCase{"NoSeparatorAdded", {"/S<root>/dev", "/I10.1.1.5"},
-                  Fields{{"AgentIP", "10.1.1.5"}, {"GetCommStr", "no-separator"}}, "<root>/dev", false},
-        EntryCase{"MissingFileEmptiesEveryField", {"/I10.9.9.9", "/S<root>/s/"}, {}, "<root>/s/", false},
+                  "<root>/a/bin/../../Conf/Quelm/",
+                  true},
+        EntryCase{"GivenFolder",
+                  {"/I10.0.0.1", "/S<root>/s/"},
+                  Fields{{"AgentIP", "10.0.0.1"}, {"GetCommStr", "given-folder"}},
+                  "<root>/s/",
+                  false},
+        EntryCase{"AddressUntrimmedInFileName",
+                  {"/I 10.0.0.1", "/S<root>/s/"},
+                  Fields{{"AgentIP", "10.0.0.1"}, {"GetCommStr", "leading-blank"}},
+                  "<root>/s/",
+                  false},
+        EntryCase{"LastAddressWins",
+                  {"/I10.0.0.1", "/I10.0.0.2", "/S<root>/s/"},
+                  Fields{{"AgentIP", "10.0.0.2"}, {"GetCommStr", "second-address"}},
+                  "<root>/s/",
+                  false},
+        EntryCase{"NoSeparatorAdded",
+                  {"/S<root>/dev", "/I10.1.1.5"},
+                  Fields{{"AgentIP", "10.1.1.5"}, {"GetCommStr", "no-separator"}},
+                  "<root>/dev",
+                  false},
+        EntryCase{
+            "MissingFileEmptiesEveryField", {"/I10.9.9.9", "/S<root>/s/"}, {}, "<root>/s/", false},
         EntryCase{"BlankFolderIsKept", {"/I10.0.0.1", "/S  "}, {}, "  ", false},
         EntryCase{"BlankAddressLoadsNothing", {"/I \t "}, Fields{{"AgentIP", " \t "}}, "", false},
-        EntryCase{"BlankAddressLeavesGivenFolder", {"/I ", "/S<root>/s/"}, Fields{{"AgentIP", " "}},
-                  "<root>/s/", false},
+        EntryCase{"BlankAddressLeavesGivenFolder",
+                  {"/I ", "/S<root>/s/"},
+                  Fields{{"AgentIP", " "}},
+                  "<root>/s/",
+                  false},
         EntryCase{"SwitchWithoutValueLoadsNothing", {"/I", "10.0.0.1"}, {}, "", false},
-        EntryCase{"AddressWithSlashReadsAsMissingFile", {"/I../s/10.0.0.1", "/S<root>/x/"}, {},
-                  "<root>/x/", false},
-        EntryCase{"AddressWithSlashInDefaultFolder", {"/I../../s/10.0.0.1"}, {},
-                  "<root>/a/bin/../../Conf/Quelm/", true}),
+        EntryCase{"AddressWithSlashReadsAsMissingFile",
+                  {"/I../s/10.0.0.1", "/S<root>/x/"},
+                  {},
+                  "<root>/x/",
+                  false},
+        EntryCase{"AddressWithSlashInDefaultFolder",
+                  {"/I../../s/10.0.0.1"},
+                  {},
+                  "<root>/a/bin/../../Conf/Quelm/",
+                  true}),
     CaseName());
 
 TEST_F(ProgramEntry, FailureIsReportedAndTheExitCodeStaysZero) {
@@ -182,8 +217,8 @@ TEST_F(ProgramEntry, FailureIsReportedAndTheExitCodeStaysZero) {
         platform_.calls.clear();
         platform_.failure = fail;
         EXPECT_EQ(Run({"/I10.0.0.1", "/S" + Root() + "s/"}), 0);
-        EXPECT_EQ(platform_.calls,
-                  (std::vector<std::string>{"find Device SNMP Configuration", "dialog", "report " + message}));
+        EXPECT_EQ(platform_.calls, (std::vector<std::string>{"find Device SNMP Configuration",
+                                                             "dialog", "report " + message}));
     }
 }
 
@@ -191,7 +226,8 @@ TEST_F(ProgramEntry, FailureIsReportedAndTheExitCodeStaysZero) {
 // the dialog does not open, and the exit code stays 0. In a child, whose
 // address space is limited to a little more than it uses.
 TEST_F(ProgramEntry, MemoryExhaustedByTheLoadIsReported) {
-    if (test::kSanitizedBuild) GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+    if (test::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
     {
         // Written in pieces, so that this process never holds the whole.
         std::ofstream file(root_ / "s" / "10.0.0.3.cfg", std::ios::binary);
@@ -209,9 +245,10 @@ TEST_F(ProgramEntry, MemoryExhaustedByTheLoadIsReported) {
         limit.rlim_cur = (static_cast<rlim_t>(test::StatusKiB("VmSize")) + 6 * 1024) * 1024;
         ::setrlimit(RLIMIT_AS, &limit);
         const int code = Run({"/I10.0.0.3", "/S" + Root() + "s/"});
-        const std::vector<std::string> expected = {"find Device SNMP Configuration",
-                                                   std::string("report ") + std::bad_alloc().what()};
-        for (const std::string& call : platform_.calls) std::fprintf(stderr, "call: %s\n", call.c_str());
+        const std::vector<std::string> expected = {
+            "find Device SNMP Configuration", std::string("report ") + std::bad_alloc().what()};
+        for (const std::string& call : platform_.calls)
+            std::fprintf(stderr, "call: %s\n", call.c_str());
         std::fflush(stderr);
         ::_exit(code == 0 && platform_.calls == expected ? 0 : 1);
     }

@@ -13,7 +13,9 @@ struct SwitchCase {
 
 // Names each instance after its case (a lambda here would shadow gtest's own parameter).
 struct CaseName {
-    std::string operator()(const testing::TestParamInfo<SwitchCase>& param) const { return param.param.name; }
+    std::string operator()(const testing::TestParamInfo<SwitchCase>& param) const {
+        return param.param.name;
+    }
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"FolderKeptAsGiven", {"/SD:/Dev", "/I10.1.1.5"}, {"10.1.1.5", "", "", "D:/Dev"}},
         SwitchCase{"FolderSwitchAlone", {"/S", "/I10.0.0.1"}, {"10.0.0.1", "", "", ""}},
         SwitchCase{"ReadCommunity", {"/Rxyz"}, {"", "xyz", "", ""}},
-        SwitchCase{"AllFourAnyOrder", {"/S/tmp/c/", "/Wsecret", "/Rpub", "/I10.1.2.3"},
+        SwitchCase{"AllFourAnyOrder",
+                   {"/S/tmp/c/", "/Wsecret", "/Rpub", "/I10.1.2.3"},
                    {"10.1.2.3", "pub", "secret", "/tmp/c/"}},
         SwitchCase{"NoSwitchIgnored", {"10.0.0.1", "-I", "", "I/"}, {"", "", "", ""}},
         SwitchCase{"FirstOccurrenceStartsValue", {"/I/I2"}, {"/I2", "", "", ""}},

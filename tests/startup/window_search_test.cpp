@@ -14,12 +14,16 @@ class DisplaySetting {
 public:
     explicit DisplaySetting(const char* value) {
         if (const char* old = std::getenv("DISPLAY")) old_ = old;
-        if (value != nullptr) setenv("DISPLAY", value, 1);
-        else unsetenv("DISPLAY");
+        if (value != nullptr)
+            setenv("DISPLAY", value, 1);
+        else
+            unsetenv("DISPLAY");
     }
     ~DisplaySetting() {
-        if (old_) setenv("DISPLAY", old_->c_str(), 1);
-        else unsetenv("DISPLAY");
+        if (old_)
+            setenv("DISPLAY", old_->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
     }
 
 private:

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <exception>
 #include <functional>
 #include <string>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace snmpcfg::test {
 
@@ -63,8 +63,7 @@ inline ChildEnd RunInChild(const std::function<std::string()>& body) {
     }
     ::close(pipeEnds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     end.exited = WIFEXITED(status);
     end.code = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     return end;

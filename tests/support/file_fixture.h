@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 
 #include "support/temp_folder.h"
 
@@ -50,8 +50,9 @@ inline FileStamp StampOf(const fs::path& path) {
 }
 
 inline void PrintTo(const FileStamp& stamp, std::ostream* out) {
-    *out << "inode " << stamp.inode << ", mtime " << stamp.modified.tv_sec << "." << stamp.modified.tv_nsec
-         << ", mode 0" << std::oct << stamp.mode << std::dec << ", owner " << stamp.owner << ":" << stamp.group;
+    *out << "inode " << stamp.inode << ", mtime " << stamp.modified.tv_sec << "."
+         << stamp.modified.tv_nsec << ", mode 0" << std::oct << stamp.mode << std::dec << ", owner "
+         << stamp.owner << ":" << stamp.group;
 }
 
 }  // namespace snmpcfg::test

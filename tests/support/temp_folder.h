@@ -15,11 +15,12 @@ namespace snmpcfg::test {
 
 class TempFolder {
 public:
-    explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    explicit TempFolder(
+        const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::string pattern = (base / "snmpcfg-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::filesystem::filesystem_error("mkdtemp", base,
-                                                    std::error_code(errno, std::generic_category()));
+            throw std::filesystem::filesystem_error(
+                "mkdtemp", base, std::error_code(errno, std::generic_category()));
         }
         path_ = pattern;
     }

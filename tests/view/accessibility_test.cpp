@@ -90,7 +90,8 @@ private:
     std::vector<QAccessibleInterface*> Nodes(const QString& name, QAccessible::Role role) const {
         std::vector<QAccessibleInterface*> found;
         for (QAccessibleInterface* node : Tree()) {
-            if (node->role() == role && node->text(QAccessible::Name) == name) found.push_back(node);
+            if (node->role() == role && node->text(QAccessible::Name) == name)
+                found.push_back(node);
         }
         return found;
     }
@@ -135,11 +136,10 @@ private slots:
     void enabledStatesFollowTheVersionAndProtocols_data() {
         QTest::addColumn<bool>("v3");
         QTest::addColumn<QStringList>("disabled");
-        const QStringList v3Fields = {"Security Name", "Auth Protocol", "Auth Password",
+        const QStringList v3Fields = {"Security Name",     "Auth Protocol", "Auth Password",
                                       "Context Engine ID", "Priv Protocol", "Priv Password",
                                       "Context Name"};
-        QTest::newRow("SNMPv1") << false
-                                << QStringList{"IP", "Security Level"} + v3Fields;
+        QTest::newRow("SNMPv1") << false << QStringList{"IP", "Security Level"} + v3Fields;
         QTest::newRow("SNMPv3, HMACMD5 and CBC_DES")
             << true
             << QStringList{"IP", "Security Level", "Read Community String",
@@ -153,7 +153,8 @@ private slots:
             const QString name = QString::fromUtf8(control.name);
             const auto nodes = Nodes(name, control.role);
             QVERIFY2(nodes.size() == 1, control.name);
-            QVERIFY2(bool(nodes.front()->state().disabled) == disabled.contains(name), control.name);
+            QVERIFY2(bool(nodes.front()->state().disabled) == disabled.contains(name),
+                     control.name);
         }
     }
 

@@ -19,8 +19,8 @@
 
 #include "dialog/config_layout.h"
 #include "dialog/control_names.h"
-#include "stored_settings.h"
 #include "message_box_catcher.h"
+#include "stored_settings.h"
 #include "window_fixture.h"
 
 namespace snmpcfg::test {
@@ -112,7 +112,8 @@ private slots:
 
     void captionsShowTheirMnemonicsUnderlined() {
         Open();
-        QCOMPARE(Find<QLabel>(names::Label4)->text(), QStringLiteral("<u>R</u>ead Community String :"));
+        QCOMPARE(Find<QLabel>(names::Label4)->text(),
+                 QStringLiteral("<u>R</u>ead Community String :"));
         QCOMPARE(Find<QLabel>(names::Label4)->textFormat(), Qt::RichText);
         QVERIFY(Find<QLabel>(names::Label4)->buddy() == nullptr);
         QCOMPARE(Find<QGroupBox>(names::GroupBox1)->title(), QStringLiteral("SNMP V1 && V2"));
@@ -150,14 +151,14 @@ private slots:
     void tabFollowsTheLayoutOrderSkippingDisabledControls_data() {
         QTest::addColumn<bool>("v3");
         QTest::addColumn<QStringList>("chain");
-        QTest::newRow("SNMPv1") << false
-                                << QStringList{"ED_RComm", "ED_WComm", "ED_Port",
-                                               "RG_SNMPProtoclVersion1", "BitBtn1", "BitBtn2"};
-        QTest::newRow("SNMPv3") << true
-                                << QStringList{"CB_UserName", "ED_AuthPassword", "CB_AuthProtocol",
-                                               "ED_ContextID", "ED_PrivPassword", "CB_PrivProtocol",
-                                               "ED_ContextName", "ED_Port", "RG_SNMPProtoclVersion3",
-                                               "BitBtn1", "BitBtn2"};
+        QTest::newRow("SNMPv1") << false << QStringList{"ED_RComm", "ED_WComm",
+                                                        "ED_Port",  "RG_SNMPProtoclVersion1",
+                                                        "BitBtn1",  "BitBtn2"};
+        QTest::newRow("SNMPv3")
+            << true << QStringList{"CB_UserName",    "ED_AuthPassword", "CB_AuthProtocol",
+                                   "ED_ContextID",   "ED_PrivPassword", "CB_PrivProtocol",
+                                   "ED_ContextName", "ED_Port",         "RG_SNMPProtoclVersion3",
+                                   "BitBtn1",        "BitBtn2"};
     }
     void tabFollowsTheLayoutOrderSkippingDisabledControls() {
         QFETCH(bool, v3);
@@ -196,9 +197,12 @@ private slots:
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("complaint");
-        QTest::newRow("four digits") << 1 << 0 << "9" << "Number is 1 ~255";
-        QTest::newRow("letter") << 1 << 2 << "x" << "Character must be 0 to 9";
-        QTest::newRow("above 255") << 0 << 1 << "3" << "Number is 1 ~255";
+        QTest::newRow("four digits") << 1 << 0 << "9"
+                                     << "Number is 1 ~255";
+        QTest::newRow("letter") << 1 << 2 << "x"
+                                << "Character must be 0 to 9";
+        QTest::newRow("above 255") << 0 << 1 << "3"
+                                   << "Number is 1 ~255";
     }
     void rejectedPortEditIsRevertedWithItsComplaint() {
         QFETCH(int, from);
@@ -237,7 +241,8 @@ private slots:
         Press(Qt::Key_Up);  // "NONE"
         QCOMPARE(window_->Form().CB_AuthProtocol.ItemIndex(), 0);
         QCOMPARE(Find<QComboBox>(names::CB_PrivProtocol)->currentText(), QStringLiteral("NONE"));
-        QCOMPARE(Find<QComboBox>(names::CB_SecurityLevel)->currentText(), QStringLiteral("NoAuthNoPriv"));
+        QCOMPARE(Find<QComboBox>(names::CB_SecurityLevel)->currentText(),
+                 QStringLiteral("NoAuthNoPriv"));
         QVERIFY(!Find(names::ED_AuthPassword)->isEnabled());
         QVERIFY(!Find(names::CB_PrivProtocol)->isEnabled());
         QVERIFY(!Find(names::CB_SecurityLevel)->isEnabled());
@@ -251,7 +256,8 @@ private slots:
         QTest::newRow("keypad Enter") << "ED_ContextID" << int(Qt::Key_Enter) << true;
         QTest::newRow("Enter in a closed list") << "CB_AuthProtocol" << int(Qt::Key_Return) << true;
         QTest::newRow("Enter in the combo box") << "CB_UserName" << int(Qt::Key_Return) << true;
-        QTest::newRow("Enter on a version") << "RG_SNMPProtoclVersion3" << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on a version")
+            << "RG_SNMPProtoclVersion3" << int(Qt::Key_Return) << true;
         QTest::newRow("Enter on OK") << "BitBtn1" << int(Qt::Key_Return) << true;
         QTest::newRow("Enter on Cancel") << "BitBtn2" << int(Qt::Key_Return) << false;
         QTest::newRow("Esc in an edit box") << "ED_ContextID" << int(Qt::Key_Escape) << false;
@@ -331,7 +337,8 @@ private slots:
     void initialFocusFollowsTheVersion() {
         Open(StoredV3());
         QCOMPARE(Focused(), QStringLiteral("CB_UserName"));
-        QCOMPARE(Find<QComboBox>(names::CB_UserName)->lineEdit()->selectedText(), QStringLiteral("admin"));
+        QCOMPARE(Find<QComboBox>(names::CB_UserName)->lineEdit()->selectedText(),
+                 QStringLiteral("admin"));
     }
 
     void programChangesReachTheWidgets() {

@@ -20,7 +20,7 @@ struct SeenBox {
     QStringList buttons;
     bool parentShown;  // shown over a visible window
     bool closedByKey;
-    QString reason;             // the informative text beneath the message
+    QString reason;              // the informative text beneath the message
     bool reasonSmallerAndPlain;  // drawn smaller than the message, and no markup
 };
 

@@ -14,13 +14,20 @@ private slots:
     void titleIsTheProgramNameWithoutExtension_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/usr/bin/snmpcfg" << "Snmpcfg";
-        QTest::newRow("upper case") << "/opt/SNMPCFG.EXE" << "Snmpcfg";
-        QTest::newRow("first dot ends it") << "/a.b/Tool.v2.bin" << "Tool";
-        QTest::newRow("digits and signs kept") << "/x/A-B_9" << "A-b_9";
-        QTest::newRow("no folder") << "snmpcfg" << "Snmpcfg";
-        QTest::newRow("mixed case") << "/x/sNmPcFg" << "Snmpcfg";
-        QTest::newRow("name from a dot") << "/x/.hidden" << "";
+        QTest::newRow("plain") << "/usr/bin/snmpcfg"
+                               << "Snmpcfg";
+        QTest::newRow("upper case") << "/opt/SNMPCFG.EXE"
+                                    << "Snmpcfg";
+        QTest::newRow("first dot ends it") << "/a.b/Tool.v2.bin"
+                                           << "Tool";
+        QTest::newRow("digits and signs kept") << "/x/A-B_9"
+                                               << "A-b_9";
+        QTest::newRow("no folder") << "snmpcfg"
+                                   << "Snmpcfg";
+        QTest::newRow("mixed case") << "/x/sNmPcFg"
+                                    << "Snmpcfg";
+        QTest::newRow("name from a dot") << "/x/.hidden"
+                                         << "";
     }
     void titleIsTheProgramNameWithoutExtension() {
         QFETCH(QString, path);
@@ -28,9 +35,7 @@ private slots:
         QCOMPARE(ApplicationTitleOf(path.toStdString()), title);
     }
 
-    void titleOfThisProgram() {
-        QCOMPARE(ApplicationTitle(), QStringLiteral("Message_box_test"));
-    }
+    void titleOfThisProgram() { QCOMPARE(ApplicationTitle(), QStringLiteral("Message_box_test")); }
 
     void errorTextGetsFullStopWhenLastByteSortsAfterDot_data() {
         QTest::addColumn<QByteArray>("message");
@@ -40,7 +45,8 @@ private slots:
         QTest::newRow("exclamation sorts before") << QByteArray("Stop!") << QByteArray("Stop!");
         QTest::newRow("blank sorts before") << QByteArray("x ") << QByteArray("x ");
         QTest::newRow("slash sorts after") << QByteArray("a/") << QByteArray("a/.");
-        QTest::newRow("high byte sorts after") << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9.");
+        QTest::newRow("high byte sorts after")
+            << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9.");
         QTest::newRow("empty") << QByteArray() << QByteArray();
     }
     void errorTextGetsFullStopWhenLastByteSortsAfterDot() {

@@ -41,7 +41,8 @@ ConfigWindow::ConfigWindow(DeviceSettings& settings, const StartupSwitches& swit
                            const Clock& clock)
     : QWidget(nullptr, kFrame),
       widgets_(std::make_unique<LayoutWidgets>()),
-      form_(std::make_unique<TConfigForm>(settings, switches, static_cast<FormHost&>(*this), clock)) {
+      form_(
+          std::make_unique<TConfigForm>(settings, switches, static_cast<FormHost&>(*this), clock)) {
     setFont(DialogFont());
     setFixedSize(layout::kClientWidth, layout::kClientHeight);
     *widgets_ = BuildLayoutWidgets(*this);
@@ -56,9 +57,7 @@ ConfigWindow::ConfigWindow(DeviceSettings& settings, const StartupSwitches& swit
 
 ConfigWindow::~ConfigWindow() = default;
 
-TConfigForm& ConfigWindow::Form() {
-    return *form_;
-}
+TConfigForm& ConfigWindow::Form() { return *form_; }
 
 void ConfigWindow::Run(const std::function<void()>& handler) {
     ++running_;

@@ -36,5 +36,4 @@ inline constexpr std::array<ListBinding, 3> kListBindings = {{
     {names::CB_SecurityLevel, &TConfigForm::CB_SecurityLevel},
 }};
 
-
 }  // namespace snmpcfg

@@ -25,9 +25,7 @@ namespace {
 using layout::Item;
 using layout::Kind;
 
-QRect PlaceOf(const Item& item) {
-    return {item.left, item.top, item.width, item.height};
-}
+QRect PlaceOf(const Item& item) { return {item.left, item.top, item.width, item.height}; }
 
 // Group frames run through the middle of their title, so that controls placed
 // a dozen pixels below a group's top stand inside the frame. The plain
@@ -60,7 +58,7 @@ QWidget* MakeScrollBox(QWidget* parent) {
 QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) {
     auto* bar = new QWidget(parent);
     InstallStatusBarAccessibility(item.name.data());  // a name of the layout: a literal
-    bar->setFont(QApplication::font());  // the system's font, not the dialog's
+    bar->setFont(QApplication::font());               // the system's font, not the dialog's
     const std::array<QRect, 2> places = {
         QRect(0, 0, layout::kStatusPanel0Width, item.height),
         QRect(layout::kStatusPanel0Width, 0, item.width - layout::kStatusPanel0Width, item.height)};
@@ -92,9 +90,7 @@ QWidget* MakeLabel(QWidget* parent, const Item& item) {
 }
 
 // No box limits the length of its text; Qt's line edits would cut it at 32,767.
-void LiftLengthLimit(QLineEdit* edit) {
-    edit->setMaxLength(std::numeric_limits<int>::max());
-}
+void LiftLengthLimit(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 
 QWidget* MakeEdit(QWidget* parent, const Item& item) {
     auto* edit = new QLineEdit(parent);

@@ -20,9 +20,7 @@ QString ApplicationTitleOf(const std::string& programPath) {
     return title.left(1).toUpper() + title.mid(1).toLower();
 }
 
-QString ApplicationTitle() {
-    return ApplicationTitleOf(ProgramPath());
-}
+QString ApplicationTitle() { return ApplicationTitleOf(ProgramPath()); }
 
 namespace {
 
@@ -74,7 +72,8 @@ void ShowReasonBeneath(QMessageBox& box, const std::string& reason) {
     // The box would otherwise wrap a file name after every few words; up to
     // about sixty characters it stays on one line.
     const QFontMetrics metrics(smaller);
-    label->setMinimumWidth(qMin(metrics.horizontalAdvance(label->text()) + 1, 60 * metrics.averageCharWidth()));
+    label->setMinimumWidth(
+        qMin(metrics.horizontalAdvance(label->text()) + 1, 60 * metrics.averageCharWidth()));
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ void ConfigWindow::SyncUserName() {
     const int caret = edit->cursorPosition();
     const QString text = ToQString(box.Text());
     const bool typedAway = box.ItemIndex() < 0 && before == text;
-    if (widget->currentIndex() != box.ItemIndex() && !typedAway) widget->setCurrentIndex(box.ItemIndex());
+    if (widget->currentIndex() != box.ItemIndex() && !typedAway)
+        widget->setCurrentIndex(box.ItemIndex());
     if (edit->text() != text) edit->setText(text);
     if (text == before && edit->cursorPosition() != caret) edit->setCursorPosition(caret);
     widget->setEnabled(box.Enabled());

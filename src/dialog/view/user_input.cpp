@@ -38,7 +38,8 @@ void ConfigWindow::ConnectEdits() {
         // so this holds where they stood before the edit when it is reported.
         const auto remember = [this, index] {
             const QLineEdit& edit = *edits_[index].widget;
-            edits_[index].editFrom = edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+            edits_[index].editFrom =
+                edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
         };
         connect(widget, &QLineEdit::cursorPositionChanged, this, remember);
         connect(widget, &QLineEdit::selectionChanged, this, remember);

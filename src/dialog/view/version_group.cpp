@@ -53,7 +53,8 @@ bool VersionGroup::eventFilter(QObject* watched, QEvent* event) {
     // choice they move to is selected just the same.
     if (event->type() != QEvent::KeyPress) return false;
     const auto choice = std::ranges::find(choices_, watched);
-    if (choice == choices_.end() || std::ranges::any_of(choices_, &QRadioButton::isChecked)) return false;
+    if (choice == choices_.end() || std::ranges::any_of(choices_, &QRadioButton::isChecked))
+        return false;
     int step = 0;
     switch (static_cast<const QKeyEvent*>(event)->key()) {
         case Qt::Key_Right:

@@ -15,8 +15,8 @@ QString ToQString(std::string_view bytes) {
     const auto size = static_cast<qsizetype>(bytes.size());
     if (FormOf(bytes) == ByteForm::Latin1) return QString::fromLatin1(bytes.data(), size);
     // A byte-order mark at the start is part of the value, not a header.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
     return utf8(QByteArrayView(bytes.data(), size));
 }
 
@@ -78,7 +78,8 @@ std::size_t ByteOffset(const QString& text, qsizetype chars, ByteForm form) {
 }
 
 qsizetype CharPosition(std::string_view bytes, std::size_t offset) {
-    if (FormOf(bytes) == ByteForm::Latin1) return static_cast<qsizetype>(std::min(offset, bytes.size()));
+    if (FormOf(bytes) == ByteForm::Latin1)
+        return static_cast<qsizetype>(std::min(offset, bytes.size()));
     return ToQString(bytes.substr(0, std::min(offset, bytes.size()))).size();
 }
 
