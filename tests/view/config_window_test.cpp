@@ -151,14 +151,18 @@ private slots:
     void tabFollowsTheLayoutOrderSkippingDisabledControls_data() {
         QTest::addColumn<bool>("v3");
         QTest::addColumn<QStringList>("chain");
-        QTest::newRow("SNMPv1") << false << QStringList{"ED_RComm", "ED_WComm",
-                                                        "ED_Port",  "RG_SNMPProtoclVersion1",
-                                                        "BitBtn1",  "BitBtn2"};
-        QTest::newRow("SNMPv3")
-            << true << QStringList{"CB_UserName",    "ED_AuthPassword", "CB_AuthProtocol",
-                                   "ED_ContextID",   "ED_PrivPassword", "CB_PrivProtocol",
-                                   "ED_ContextName", "ED_Port",         "RG_SNMPProtoclVersion3",
-                                   "BitBtn1",        "BitBtn2"};
+        // clang-format off
+        QTest::newRow("SNMPv1") << false
+                                << QStringList{"ED_RComm", "ED_WComm", "ED_Port",
+                                               // clang-format on
+                                               "RG_SNMPProtoclVersion1", "BitBtn1", "BitBtn2"};
+        // clang-format off
+        QTest::newRow("SNMPv3") << true
+                                << QStringList{"CB_UserName", "ED_AuthPassword", "CB_AuthProtocol",
+                                               // clang-format on
+                                               "ED_ContextID", "ED_PrivPassword", "CB_PrivProtocol",
+                                               "ED_ContextName", "ED_Port",
+                                               "RG_SNMPProtoclVersion3", "BitBtn1", "BitBtn2"};
     }
     void tabFollowsTheLayoutOrderSkippingDisabledControls() {
         QFETCH(bool, v3);
@@ -197,12 +201,11 @@ private slots:
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("complaint");
-        QTest::newRow("four digits") << 1 << 0 << "9"
-                                     << "Number is 1 ~255";
-        QTest::newRow("letter") << 1 << 2 << "x"
-                                << "Character must be 0 to 9";
-        QTest::newRow("above 255") << 0 << 1 << "3"
-                                   << "Number is 1 ~255";
+        // clang-format off
+        QTest::newRow("four digits") << 1 << 0 << "9" << "Number is 1 ~255";
+        QTest::newRow("letter") << 1 << 2 << "x" << "Character must be 0 to 9";
+        QTest::newRow("above 255") << 0 << 1 << "3" << "Number is 1 ~255";
+        // clang-format on
     }
     void rejectedPortEditIsRevertedWithItsComplaint() {
         QFETCH(int, from);
@@ -252,16 +255,17 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("saved");
+        // clang-format off
         QTest::newRow("Enter in an edit box") << "ED_Port" << int(Qt::Key_Return) << true;
         QTest::newRow("keypad Enter") << "ED_ContextID" << int(Qt::Key_Enter) << true;
         QTest::newRow("Enter in a closed list") << "CB_AuthProtocol" << int(Qt::Key_Return) << true;
         QTest::newRow("Enter in the combo box") << "CB_UserName" << int(Qt::Key_Return) << true;
-        QTest::newRow("Enter on a version")
-            << "RG_SNMPProtoclVersion3" << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on a version") << "RG_SNMPProtoclVersion3" << int(Qt::Key_Return) << true;
         QTest::newRow("Enter on OK") << "BitBtn1" << int(Qt::Key_Return) << true;
         QTest::newRow("Enter on Cancel") << "BitBtn2" << int(Qt::Key_Return) << false;
         QTest::newRow("Esc in an edit box") << "ED_ContextID" << int(Qt::Key_Escape) << false;
         QTest::newRow("Esc on OK") << "BitBtn1" << int(Qt::Key_Escape) << false;
+        // clang-format on
     }
     void enterClicksOkAndEscCancel() {
         QFETCH(QString, focus);

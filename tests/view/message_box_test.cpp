@@ -14,20 +14,15 @@ private slots:
     void titleIsTheProgramNameWithoutExtension_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/usr/bin/snmpcfg"
-                               << "Snmpcfg";
-        QTest::newRow("upper case") << "/opt/SNMPCFG.EXE"
-                                    << "Snmpcfg";
-        QTest::newRow("first dot ends it") << "/a.b/Tool.v2.bin"
-                                           << "Tool";
-        QTest::newRow("digits and signs kept") << "/x/A-B_9"
-                                               << "A-b_9";
-        QTest::newRow("no folder") << "snmpcfg"
-                                   << "Snmpcfg";
-        QTest::newRow("mixed case") << "/x/sNmPcFg"
-                                    << "Snmpcfg";
-        QTest::newRow("name from a dot") << "/x/.hidden"
-                                         << "";
+        // clang-format off
+        QTest::newRow("plain") << "/usr/bin/snmpcfg" << "Snmpcfg";
+        QTest::newRow("upper case") << "/opt/SNMPCFG.EXE" << "Snmpcfg";
+        QTest::newRow("first dot ends it") << "/a.b/Tool.v2.bin" << "Tool";
+        QTest::newRow("digits and signs kept") << "/x/A-B_9" << "A-b_9";
+        QTest::newRow("no folder") << "snmpcfg" << "Snmpcfg";
+        QTest::newRow("mixed case") << "/x/sNmPcFg" << "Snmpcfg";
+        QTest::newRow("name from a dot") << "/x/.hidden" << "";
+        // clang-format on
     }
     void titleIsTheProgramNameWithoutExtension() {
         QFETCH(QString, path);
@@ -40,14 +35,15 @@ private slots:
     void errorTextGetsFullStopWhenLastByteSortsAfterDot_data() {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QByteArray>("shown");
+        // clang-format off
         QTest::newRow("letter") << QByteArray("Access denied") << QByteArray("Access denied.");
         QTest::newRow("has stop") << QByteArray("Done.") << QByteArray("Done.");
         QTest::newRow("exclamation sorts before") << QByteArray("Stop!") << QByteArray("Stop!");
         QTest::newRow("blank sorts before") << QByteArray("x ") << QByteArray("x ");
         QTest::newRow("slash sorts after") << QByteArray("a/") << QByteArray("a/.");
-        QTest::newRow("high byte sorts after")
-            << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9.");
+        QTest::newRow("high byte sorts after") << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9.");
         QTest::newRow("empty") << QByteArray() << QByteArray();
+        // clang-format on
     }
     void errorTextGetsFullStopWhenLastByteSortsAfterDot() {
         QFETCH(QByteArray, message);
@@ -70,8 +66,10 @@ private slots:
 
     void dialogMessageHasNoIconAndClosesWithEnterOrEsc_data() {
         QTest::addColumn<int>("key");
+        // clang-format off
         QTest::newRow("Enter") << int(Qt::Key_Return);
         QTest::newRow("Esc") << int(Qt::Key_Escape);
+        // clang-format on
     }
     void dialogMessageHasNoIconAndClosesWithEnterOrEsc() {
         QFETCH(int, key);

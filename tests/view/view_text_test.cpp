@@ -16,27 +16,17 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("richText");
         QTest::addColumn<QString>("accessible");
-        QTest::newRow("first letter") << "&IP:"
-                                      << "<u>I</u>P:"
-                                      << "IP";
-        QTest::newRow("inside") << "P&ort:"
-                                << "P<u>o</u>rt:"
-                                << "Port";
+        // clang-format off
+        QTest::newRow("first letter") << "&IP:" << "<u>I</u>P:" << "IP";
+        QTest::newRow("inside") << "P&ort:" << "P<u>o</u>rt:" << "Port";
         QTest::newRow("blank before colon") << "&Read Community String :"
                                             << "<u>R</u>ead Community String :"
                                             << "Read Community String";
-        QTest::newRow("double ampersand") << "SNMP V1 && V2"
-                                          << "SNMP V1 &amp; V2"
-                                          << "SNMP V1 & V2";
-        QTest::newRow("no mnemonic") << "Context Name :"
-                                     << "Context Name :"
-                                     << "Context Name";
-        QTest::newRow("markup escaped") << "a<&b>"
-                                        << "a&lt;<u>b</u>&gt;"
-                                        << "a<b>";
-        QTest::newRow("lone trailing mark") << "x&"
-                                            << "x"
-                                            << "x";
+        QTest::newRow("double ampersand") << "SNMP V1 && V2" << "SNMP V1 &amp; V2" << "SNMP V1 & V2";
+        QTest::newRow("no mnemonic") << "Context Name :" << "Context Name :" << "Context Name";
+        QTest::newRow("markup escaped") << "a<&b>" << "a&lt;<u>b</u>&gt;" << "a<b>";
+        QTest::newRow("lone trailing mark") << "x&" << "x" << "x";
+        // clang-format on
     }
     void captionsUnderlineTheMnemonicOnly() {
         QFETCH(QString, caption);
@@ -52,36 +42,24 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("from");  // selection start or caret before the edit
         QTest::addColumn<int>("start");
-        QTest::newRow("typed at end") << "161"
-                                      << "1619" << 3 << 3;
-        QTest::newRow("typed at start") << "161"
-                                        << "9161" << 0 << 0;
+        // clang-format off
+        QTest::newRow("typed at end") << "161" << "1619" << 3 << 3;
+        QTest::newRow("typed at start") << "161" << "9161" << 0 << 0;
         // The texts share more than the caret: the caret decides.
-        QTest::newRow("same digit typed at start") << "161"
-                                                   << "1161" << 0 << 0;
-        QTest::newRow("same digit typed inside") << "161"
-                                                 << "1661" << 1 << 1;
-        QTest::newRow("all replaced by a longer text") << "161"
-                                                       << "1612" << 0 << 0;
+        QTest::newRow("same digit typed at start") << "161" << "1161" << 0 << 0;
+        QTest::newRow("same digit typed inside") << "161" << "1661" << 1 << 1;
+        QTest::newRow("all replaced by a longer text") << "161" << "1612" << 0 << 0;
         // A Backspace deletes before the caret: the texts decide.
-        QTest::newRow("backspace") << "100"
-                                   << "00" << 1 << 0;
-        QTest::newRow("deleted inside") << "public"
-                                        << "pblic" << 1 << 1;
-        QTest::newRow("emptied") << "abc"
-                                 << "" << 0 << 0;
-        QTest::newRow("into empty") << ""
-                                    << "x" << 0 << 0;
+        QTest::newRow("backspace") << "100" << "00" << 1 << 0;
+        QTest::newRow("deleted inside") << "public" << "pblic" << 1 << 1;
+        QTest::newRow("emptied") << "abc" << "" << 0 << 0;
+        QTest::newRow("into empty") << "" << "x" << 0 << 0;
         // Offsets count bytes: the two-byte letter before the edit counts twice.
-        QTest::newRow("after two-byte letter") << QString::fromUtf8(
-                                                      "\xc3\xa9"
-                                                      "a")
-                                               << QString::fromUtf8(
-                                                      "\xc3\xa9"
-                                                      "b")
-                                               << 1 << 2;
-        QTest::newRow("inside surrogate pair") << QString::fromUtf8("\xf0\x9f\x98\x80")
-                                               << QString::fromUtf8("\xf0\x9f\x98\x81") << 2 << 0;
+        QTest::newRow("after two-byte letter")
+            << QString::fromUtf8("\xc3\xa9" "a") << QString::fromUtf8("\xc3\xa9" "b") << 1 << 2;
+        QTest::newRow("inside surrogate pair")
+            << QString::fromUtf8("\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x81") << 2 << 0;
+        // clang-format on
     }
     void editStartIsTheSelectionOrCaretBeforeTheEdit() {
         QFETCH(QString, before);
@@ -95,17 +73,16 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("secondCharacterEnds");  // byte offset
+        // clang-format off
         QTest::newRow("UTF-8") << QByteArray("a\xc3\xa9z") << QString::fromUtf8("a\xc3\xa9z") << 3;
-        QTest::newRow("byte-order mark kept")
-            << QByteArray("\xef\xbb\xbfx") << QStringView(u"\ufeffx").toString() << 4;
+        QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfx") << QStringView(u"\ufeffx").toString() << 4;
         // Not UTF-8: one Latin-1 character per byte, even where a part of the
         // text would pass for UTF-8.
-        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << QStringView(u"caf\u00e9").toString()
-                                 << 2;
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9") << QStringView(u"caf\u00e9").toString() << 2;
         QTest::newRow("Latin-1 with UTF-8 inside")
             << QByteArray("\xc3\xa9\xff") << QStringView(u"\u00c3\u00a9\u00ff").toString() << 2;
-        QTest::newRow("lone continuation byte")
-            << QByteArray("\x80z") << QStringView(u"\u0080z").toString() << 2;
+        QTest::newRow("lone continuation byte") << QByteArray("\x80z") << QStringView(u"\u0080z").toString() << 2;
+        // clang-format on
     }
     void bytesAndCharacterPositionsConvertBothWays() {
         QFETCH(QByteArray, bytes);
@@ -131,6 +108,7 @@ private slots:
         QTest::addColumn<int>("current");
         QTest::addColumn<bool>("forward");
         QTest::addColumn<int>("next");
+        // clang-format off
         QTest::newRow("next") << "111" << 0 << true << 1;
         QTest::newRow("skips") << "1001" << 0 << true << 3;
         QTest::newRow("wraps forward") << "1101" << 3 << true << 0;
@@ -141,6 +119,7 @@ private slots:
         QTest::newRow("only itself") << "0100" << 1 << true << 1;
         QTest::newRow("none") << "000" << 1 << true << -1;
         QTest::newRow("empty") << "" << -1 << true << -1;
+        // clang-format on
     }
     void tabStopsSkipRefusingStopsAndWrap() {
         QFETCH(QString, accepts);
