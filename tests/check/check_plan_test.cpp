@@ -5,20 +5,24 @@
 namespace snmpcfg::check {
 namespace {
 
+// Assigned as string objects: g++ 12 at -O3 misreads a short literal
+// assigned to a std::string (-Wrestrict).
+using namespace std::string_literals;
+
 // A file as the dialog saves it for an SNMPv3 user with MD5 and DES.
 DeviceSettings Saved() {
     DeviceSettings s;
-    s.AgentIP = "10.1.2.3";
-    s.AgentPort = "161";
-    s.Version = "3";
-    s.SecurityName = "ops";
-    s.AuthPassword = "auth-secret-1";
-    s.PrivPassword = "priv-secret-1";
-    s.AuthProtocol = "1";
-    s.PrivProtocol = "1";
-    s.ContextEngineID = "";
-    s.SecurityLevel = "2";
-    s.GetCommStr = "community-secret";
+    s.AgentIP = "10.1.2.3"s;
+    s.AgentPort = "161"s;
+    s.Version = "3"s;
+    s.SecurityName = "ops"s;
+    s.AuthPassword = "auth-secret-1"s;
+    s.PrivPassword = "priv-secret-1"s;
+    s.AuthProtocol = "1"s;
+    s.PrivProtocol = "1"s;
+    s.ContextEngineID = ""s;
+    s.SecurityLevel = "2"s;
+    s.GetCommStr = "community-secret"s;
     return s;
 }
 
@@ -76,8 +80,8 @@ TEST(PlanCheck, SettingsThatNoRequestCouldCarryAreToldWithoutSecrets) {
 
 TEST(PlanCheck, PrivacyWithoutAuthenticationIsRefused) {
     DeviceSettings settings = Saved();
-    settings.AuthProtocol = "0";
-    settings.SecurityLevel = "0";
+    settings.AuthProtocol = "0"s;
+    settings.SecurityLevel = "0"s;
     const Plan plan = PlanCheck(settings);
     ASSERT_TRUE(std::holds_alternative<Unusable>(plan));
     EXPECT_EQ(std::get<Unusable>(plan).reason,
@@ -109,7 +113,7 @@ TEST(PlanCheck, SavedNumbersMapToTheProtocol) {
         settings.AuthProtocol = c.auth;
         settings.PrivProtocol = c.priv;
         settings.SecurityLevel = c.level;
-        settings.AgentPort = "00161";
+        settings.AgentPort = "00161"s;
         const Plan plan = PlanCheck(settings);
         ASSERT_TRUE(std::holds_alternative<AgentPlan>(plan)) << std::get<Unusable>(plan).reason;
         const AgentPlan& p = std::get<AgentPlan>(plan);

@@ -37,7 +37,7 @@ using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-const std::string kSectionLine = "[" + std::string(kSettingsSection) + "]";
+const std::string kSectionLine = std::string("[").append(kSettingsSection).append("]");
 const std::string kFileName = "10.1.2.3.cfg";
 
 // A record whose values are several hundred bytes long and tell their key and
