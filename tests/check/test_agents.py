@@ -15,6 +15,10 @@ from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
 
 PROGRAM = os.environ.get("SNMPCFG_CHECK", "")
 COMMUNITY = "rd-community-5f2a"
+# A read community whose view leaves out sysName.
+NARROW_COMMUNITY = "narrow-community-3e91"
+NARROW_VIEW = ["view narrow included .1", "view narrow excluded .1.3.6.1.2.1.1.5",
+               "rocommunity {} 127.0.0.0/8 -V narrow".format(NARROW_COMMUNITY)]
 MD5_DES = User("opsdes", "MD5", "auth-pass-md5des-91", "DES", "priv-pass-md5des-37")
 SHA_ONLY = User("opssha", "SHA", "auth-pass-sha-4410")
 MD5_ONLY = User("opsmd5", "MD5", "auth-pass-md5-2207")
@@ -26,7 +30,7 @@ WRONG_PROTOCOL = User("opsmd5", "SHA", "auth-pass-md5-2207")
 WRONG_PRIV = User("opsdes", "MD5", "auth-pass-md5des-91", "DES", "wrong-priv-pass-0e77")
 UNKNOWN = User("nobody-here", "MD5", "unknown-pass-b2c4")
 IDEA = User("opsdes", "MD5", "auth-pass-md5des-91", "IDEA", "priv-pass-md5des-37")
-SECRETS = [COMMUNITY, WRONG_COMMUNITY] + [
+SECRETS = [COMMUNITY, NARROW_COMMUNITY, WRONG_COMMUNITY] + [
     password for user in (MD5_DES, SHA_ONLY, MD5_ONLY, WRONG_AUTH, WRONG_PRIV, UNKNOWN)
     for password in (user.auth_password, user.priv_password) if password]
 
@@ -44,7 +48,7 @@ class AgainstRealAgents(unittest.TestCase):
     def setUpClass(cls):
         cls.port = free_udp_port()
         cls.agent = Agent("udp:127.0.0.1:{}".format(cls.port), COMMUNITY,
-                          [MD5_DES, SHA_ONLY, MD5_ONLY, NO_AUTH])
+                          [MD5_DES, SHA_ONLY, MD5_ONLY, NO_AUTH], NARROW_VIEW)
         # A UDP socket that takes requests and never answers.
         cls.silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         cls.silent.bind(("127.0.0.1", 0))
@@ -60,12 +64,21 @@ class AgainstRealAgents(unittest.TestCase):
             "v3-sha": (dict(version="3", user=SHA_ONLY), "ok", None),
             "v3-md5": (dict(version="3", user=MD5_ONLY), "ok", None),
             "v3-noauth": (dict(version="3", user=NO_AUTH), "ok", None),
+            # snmpd serves every context engine ID as its own.
+            "v3-foreign-context-engine": (dict(version="3", user=MD5_ONLY, context_engine_id="0x8000000001020304"),
+                                          "ok", None),
             "v3-context-engine": (dict(version="3", user=MD5_ONLY, context_engine_id="0x"), "unusable-settings",
                                   'settings cannot be used: ContextEngineID "0x" is not hexadecimal'),
             "v2c-wrong-community": (dict(version="1", community=WRONG_COMMUNITY), "no-answer",
                                     NO_ANSWER_COMMUNITY),
             "v1-wrong-community": (dict(version="0", community=WRONG_COMMUNITY), "no-answer",
                                    NO_ANSWER_COMMUNITY),
+            # The agent answers, but not with every value asked for.
+            "v1-narrow-view": (dict(version="0", community=NARROW_COMMUNITY), "agent-error",
+                               "error status from the agent: (noSuchName) There is no such variable name "
+                               "in this MIB. (index 1: sysName.0)"),
+            "v2c-narrow-view": (dict(version="1", community=NARROW_COMMUNITY), "agent-error",
+                                "the agent withholds sysName.0 (noSuchObject)"),
             "v3-unknown-user": (dict(version="3", user=UNKNOWN), "unknown-user",
                                 'unknown user name "nobody-here"'),
             "v3-wrong-auth": (dict(version="3", user=WRONG_AUTH), "wrong-auth",
