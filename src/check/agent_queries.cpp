@@ -36,6 +36,8 @@ namespace {
 // happened; sessions are opened and closed afterwards, in Advance.
 int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pdu* pdu,
             void* magic) {
+    // The library tells of each retry it sends; the request goes on.
+    if (operation == NETSNMP_CALLBACK_OP_RESEND) return 1;
     auto& query = *static_cast<AgentQueries::Query*>(magic);
     using Query = AgentQueries::Query;
     QueryOutcome& outcome = query.outcome;

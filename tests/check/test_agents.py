@@ -224,6 +224,25 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(empty.returncode, 0)
             self.assertIn("no settings files in", empty.stderr)
 
+    def test_each_retry_is_sent_before_the_device_counts_as_silent(self):
+        for retries in (0, 2):
+            with self.subTest(retries=retries), tempfile.TemporaryDirectory() as folder, \
+                    socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as silent:
+                silent.bind(("127.0.0.1", 0))
+                settings_file(folder + "/silent.cfg", "127.0.0.1", silent.getsockname()[1], "1",
+                              community=COMMUNITY)
+                result = check("--folder", folder, "--timeout", "0.2", "--retries", str(retries), "silent")
+                self.assertEqual(result.stdout, "silent: FAILED, " + NO_ANSWER_COMMUNITY + "\n")
+                silent.setblocking(False)
+                requests = 0
+                while True:
+                    try:
+                        silent.recv(65536)
+                    except BlockingIOError:
+                        break
+                    requests += 1
+                self.assertEqual(requests, retries + 1)
+
     def test_default_folder_is_the_dialogs(self):
         # Beside a copy of the program, ../../Conf/Quelm/ is inside the temporary tree.
         with tempfile.TemporaryDirectory() as root:
