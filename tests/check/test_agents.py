@@ -5,6 +5,7 @@ exit statuses, the progress line, and no secret in any output."""
 import json
 import os
 import pty
+import resource
 import select
 import socket
 import subprocess
@@ -223,6 +224,26 @@ class CommandLine(unittest.TestCase):
             empty = check("--all", "--folder", folder)
             self.assertEqual(empty.returncode, 0)
             self.assertIn("no settings files in", empty.stderr)
+
+    def test_more_jobs_than_open_files_allow(self):
+        # Each request holds a socket: with a low limit on open files, the
+        # run waits for room instead of failing devices on its own account.
+        def low_limit():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+
+        with tempfile.TemporaryDirectory() as folder, \
+                socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as silent:
+            silent.bind(("127.0.0.1", 0))
+            for number in range(120):
+                settings_file("{}/d{:03}.cfg".format(folder, number), "127.0.0.1", silent.getsockname()[1],
+                              "1", community=COMMUNITY)
+            result = subprocess.run(
+                [PROGRAM, "--all", "--json", "--folder", folder, "--jobs", "200", "--timeout", "0.2",
+                 "--retries", "0"], capture_output=True, text=True, timeout=60, preexec_fn=low_limit)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        reasons = {json.loads(line)["reason"] for line in result.stdout.splitlines()}
+        self.assertEqual(len(result.stdout.splitlines()), 120)
+        self.assertEqual(reasons, {NO_ANSWER_COMMUNITY})
 
     def test_each_retry_is_sent_before_the_device_counts_as_silent(self):
         for retries in (0, 2):
