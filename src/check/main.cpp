@@ -2,7 +2,9 @@
 
 #include <sys/resource.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -73,12 +75,15 @@ int Check(const CheckOptions& options) {
     return answered ? kAllAnswered : kSomeFailed;
 }
 
-}  // namespace
+// Verdicts that could not be written are lost: no success to report.
+int Written(int status) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    const int failure = errno;
+    std::fprintf(stderr, "snmpcfg-check: write error: %s\n", std::strerror(failure));
+    return kSomeFailed;
+}
 
-int main(int argc, char** argv) {
-    GuardProcess();
-    const ParsedCommand command =
-        ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
+int Act(const ParsedCommand& command) {
     switch (command.action) {
         case ParsedCommand::Action::Help:
             std::fputs(CheckUsage().c_str(), stdout);
@@ -100,4 +105,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snmpcfg-check: %s\n", failure.what());
         return kSomeFailed;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GuardProcess();
+    const ParsedCommand command =
+        ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
+    return Written(Act(command));
 }

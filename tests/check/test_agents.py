@@ -166,6 +166,14 @@ class AgainstRealAgents(unittest.TestCase):
         files = sorted(name[:-4] for name in os.listdir(self.folder) if name.endswith(".cfg"))
         self.assertEqual(seen, files)
 
+    def test_verdicts_that_cannot_be_written_are_no_success(self):
+        for arguments in (["v2c"], ["--json", "v2c"], ["--help"]):
+            with self.subTest(arguments=arguments), open("/dev/full", "w") as full:
+                result = subprocess.run([PROGRAM, "--folder", self.folder] + arguments, stdout=full,
+                                        stderr=subprocess.PIPE, text=True, timeout=30)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, "snmpcfg-check: write error: No space left on device\n")
+
     def test_progress_line_only_on_a_terminal(self):
         leader, follower = pty.openpty()
         try:
