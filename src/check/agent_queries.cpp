@@ -192,8 +192,14 @@ bool AgentQueries::TakeTurn(Query& query) {
 
 void AgentQueries::ReleaseTurn(Query& query) {
     if (!query.holdsTurn) return;
-    --turns_[query.userKey].holders;
     query.holdsTurn = false;
+    const auto turn = turns_.find(query.userKey);
+    if (--turn->second.holders > 0) return;
+    // Devices have engines of their own: the library's user and the turn go
+    // with the last query of each, so that memory does not grow with the
+    // devices already reported.
+    ForgetUser(query.engineId, query.plan.securityName);
+    turns_.erase(turn);
 }
 
 }  // namespace snmpcfg::check
