@@ -36,6 +36,8 @@ namespace {
 // happened; sessions are opened and closed afterwards, in Advance.
 int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pdu* pdu,
             void* magic) {
+    // The library tells of each retry it sends; the request goes on.
+    if (operation == NETSNMP_CALLBACK_OP_RESEND) return 1;
     auto& query = *static_cast<AgentQueries::Query*>(magic);
     using Query = AgentQueries::Query;
     QueryOutcome& outcome = query.outcome;
@@ -190,8 +192,14 @@ bool AgentQueries::TakeTurn(Query& query) {
 
 void AgentQueries::ReleaseTurn(Query& query) {
     if (!query.holdsTurn) return;
-    --turns_[query.userKey].holders;
     query.holdsTurn = false;
+    const auto turn = turns_.find(query.userKey);
+    if (--turn->second.holders > 0) return;
+    // Devices have engines of their own: the library's user and the turn go
+    // with the last query of each, so that memory does not grow with the
+    // devices already reported.
+    ForgetUser(query.engineId, query.plan.securityName);
+    turns_.erase(turn);
 }
 
 }  // namespace snmpcfg::check

@@ -100,8 +100,9 @@ std::string ResultJson(const CheckResult& r) {
         object["reason"] = r.reason;
     }
     // Bytes that are not UTF-8 (an agent's or a file's) become U+FFFD rather
-    // than break the line.
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // than break the line; everything beyond ASCII is escaped, so that no C1
+    // control or bidirectional override reaches a terminal as it is.
+    return object.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace snmpcfg::check

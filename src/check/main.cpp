@@ -1,7 +1,10 @@
 // snmpcfg-check: asks each device's agent with its saved settings.
 
 #include <sys/resource.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -22,14 +25,24 @@ constexpr int kAllAnswered = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
 
-// Every request in flight holds a socket.
-void AllowSockets(int jobs) {
+// Descriptors kept for everything but the requests: the standard streams,
+// the settings file being read, the library's own.
+constexpr rlim_t kOtherDescriptors = 64;
+
+// Every request in flight holds a socket: the limit is raised as far as the
+// system lets it, and the jobs are what then fits, so that no device fails
+// for want of a socket of our own.
+int JobsThatFit(int jobs) {
     rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
-    const rlim_t wanted = static_cast<rlim_t>(jobs) + 64;
-    if (files.rlim_cur >= wanted) return;
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return jobs;
+    const rlim_t wanted = static_cast<rlim_t>(jobs) + kOtherDescriptors;
+    if (files.rlim_cur >= wanted) return jobs;
     files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
     ::setrlimit(RLIMIT_NOFILE, &files);
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= wanted) return jobs;
+    const rlim_t room = files.rlim_cur > kOtherDescriptors * 2 ? files.rlim_cur - kOtherDescriptors
+                                                               : files.rlim_cur / 2;
+    return static_cast<int>(std::max<rlim_t>(1, room));
 }
 
 int Check(const CheckOptions& options) {
@@ -38,14 +51,13 @@ int Check(const CheckOptions& options) {
         options.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : options.folder;
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.retries = options.retries;
-    settings.jobs = options.jobs;
     const std::vector<std::string> addresses =
         options.all ? AddressesInFolder(settings.folder) : options.addresses;
     if (addresses.empty()) {
         std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
         return kAllAnswered;
     }
-    AllowSockets(options.jobs);
+    settings.jobs = JobsThatFit(options.jobs);
     ProgressLine progress(fileno(stderr));
     RunReport report;
     report.result = [&](const CheckResult& result) {
@@ -63,12 +75,15 @@ int Check(const CheckOptions& options) {
     return answered ? kAllAnswered : kSomeFailed;
 }
 
-}  // namespace
+// Verdicts that could not be written are lost: no success to report.
+int Written(int status) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    const int failure = errno;
+    std::fprintf(stderr, "snmpcfg-check: write error: %s\n", std::strerror(failure));
+    return kSomeFailed;
+}
 
-int main(int argc, char** argv) {
-    GuardProcess();
-    const ParsedCommand command =
-        ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
+int Act(const ParsedCommand& command) {
     switch (command.action) {
         case ParsedCommand::Action::Help:
             std::fputs(CheckUsage().c_str(), stdout);
@@ -90,4 +105,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snmpcfg-check: %s\n", failure.what());
         return kSomeFailed;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GuardProcess();
+    const ParsedCommand command =
+        ParseCheckCommand(std::vector<std::string>(argv + 1, argv + argc));
+    return Written(Act(command));
 }

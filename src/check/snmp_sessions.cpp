@@ -155,8 +155,8 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
 
 snmp_pdu* SystemGetPdu() {
     netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
-    for (const oid* name : {kSysName, kSysDescr, kSysObjectID, kSysUpTime}) {
-        snmp_add_null_var(pdu, name, kSysOidLength);
+    for (const SystemValue& value : kSystemValues) {
+        snmp_add_null_var(pdu, value.name, kSysOidLength);
     }
     return pdu;
 }

@@ -3,6 +3,10 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <iterator>
+#include <optional>
+#include <string_view>
+
 #include "check/system_oids.h"
 
 namespace snmpcfg::check {
@@ -22,21 +26,40 @@ std::string DottedOid(const oid* parts, std::size_t count) {
     return text;
 }
 
-// Values the agent lacks (noSuchObject and the like) stay empty.
-AgentAnswer ReadAnswer(const netsnmp_pdu& pdu) {
-    AgentAnswer answer;
+const netsnmp_variable_list* Find(const netsnmp_pdu& pdu, const oid* name) {
     for (const netsnmp_variable_list* v = pdu.variables; v != nullptr; v = v->next_variable) {
-        if (v->type == ASN_OCTET_STR) {
-            std::string text(reinterpret_cast<const char*>(v->val.string), v->val_len);
-            if (Is(*v, kSysName)) answer.sysName = std::move(text);
-            if (Is(*v, kSysDescr)) answer.sysDescr = std::move(text);
-        } else if (v->type == ASN_OBJECT_ID && Is(*v, kSysObjectID)) {
-            answer.sysObjectID = DottedOid(v->val.objid, v->val_len / sizeof(oid));
-        } else if (v->type == ASN_TIMETICKS && Is(*v, kSysUpTime)) {
-            answer.sysUpTime = static_cast<std::uint32_t>(*v->val.integer);
-        }
+        if (Is(*v, name)) return v;
     }
-    return answer;
+    return nullptr;
+}
+
+// Why the answer lacks a value; nothing when it holds one of the right type.
+std::optional<std::string_view> Lack(const netsnmp_variable_list* v, u_char type) {
+    if (v == nullptr) return "not in the answer";
+    if (v->type == type) return std::nullopt;
+    switch (v->type) {
+        case SNMP_NOSUCHOBJECT: return "noSuchObject";
+        case SNMP_NOSUCHINSTANCE: return "noSuchInstance";
+        case SNMP_ENDOFMIBVIEW: return "endOfMibView";
+        default: return "a value of another type";
+    }
+}
+
+// One value of the type that `Lack` found in place.
+void Take(AgentAnswer& answer, const netsnmp_variable_list& v) {
+    const auto text = [&] {
+        return std::string(reinterpret_cast<const char*>(v.val.string), v.val_len);
+    };
+    if (Is(v, kSysName)) answer.sysName = text();
+    if (Is(v, kSysDescr)) answer.sysDescr = text();
+    if (Is(v, kSysObjectID)) answer.sysObjectID = DottedOid(v.val.objid, v.val_len / sizeof(oid));
+    if (Is(v, kSysUpTime)) answer.sysUpTime = static_cast<std::uint32_t>(*v.val.integer);
+}
+
+// ": sysName.0" for the value that an error index points at.
+std::string IndexedLabel(long index) {
+    if (index < 1 || index > static_cast<long>(std::size(kSystemValues))) return {};
+    return ": " + std::string(kSystemValues[index - 1].label);
 }
 
 QueryOutcome Failure(Verdict verdict, std::string reason) {
@@ -106,9 +129,24 @@ QueryOutcome AnswerOutcome(const netsnmp_pdu& pdu, const AgentPlan& plan) {
     if (pdu.errstat != SNMP_ERR_NOERROR) {
         return Failure(Verdict::AgentError,
                        "error status from the agent: " + std::string(snmp_errstring(pdu.errstat)) +
-                           " (index " + std::to_string(pdu.errindex) + ")");
+                           " (index " + std::to_string(pdu.errindex) + IndexedLabel(pdu.errindex) +
+                           ")");
     }
-    return {Verdict::Ok, {}, ReadAnswer(pdu), 0};
+    // An agent whose view leaves a value out still answers: SNMPv2c and v3
+    // put an exception in its place, which is no answer to show as OK.
+    AgentAnswer answer;
+    std::string withheld;
+    for (const SystemValue& value : kSystemValues) {
+        const netsnmp_variable_list* v = Find(pdu, value.name);
+        if (const auto lack = Lack(v, value.type)) {
+            withheld += (withheld.empty() ? "" : ", ") + std::string(value.label) + " (" +
+                        std::string(*lack) + ")";
+        } else {
+            Take(answer, *v);
+        }
+    }
+    if (!withheld.empty()) return Failure(Verdict::AgentError, "the agent withholds " + withheld);
+    return {Verdict::Ok, {}, std::move(answer), 0};
 }
 
 }  // namespace snmpcfg::check

@@ -74,6 +74,20 @@ TEST(ResultJson, ParsesBackWithEveryField) {
     EXPECT_FALSE(parsed.contains("sysName"));
 }
 
+TEST(ResultJson, AgentTextCannotSteerTheTerminal) {
+    // C1 controls such as U+009B (a CSI) and bidirectional overrides are valid
+    // UTF-8 that some terminals act on: the line is printable ASCII throughout.
+    CheckResult r = Answered();
+    r.answer.sysName =
+        "evil\x1b[2J\xc2\x9b"
+        "31m\xe2\x80\xae caf\xc3\xa9";
+    const std::string line = ResultJson(r);
+    for (const char c : line) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+    }
+    EXPECT_EQ(nlohmann::json::parse(line)["sysName"], r.answer.sysName);
+}
+
 TEST(VerdictName, EveryVerdictHasItsOwn) {
     const Verdict all[] = {Verdict::Ok,         Verdict::NoAnswer,  Verdict::UnknownUser,
                            Verdict::WrongAuth,  Verdict::WrongPriv, Verdict::UnknownEngine,

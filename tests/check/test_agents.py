@@ -5,6 +5,7 @@ exit statuses, the progress line, and no secret in any output."""
 import json
 import os
 import pty
+import resource
 import select
 import socket
 import subprocess
@@ -15,6 +16,10 @@ from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
 
 PROGRAM = os.environ.get("SNMPCFG_CHECK", "")
 COMMUNITY = "rd-community-5f2a"
+# A read community whose view leaves out sysName.
+NARROW_COMMUNITY = "narrow-community-3e91"
+NARROW_VIEW = ["view narrow included .1", "view narrow excluded .1.3.6.1.2.1.1.5",
+               "rocommunity {} 127.0.0.0/8 -V narrow".format(NARROW_COMMUNITY)]
 MD5_DES = User("opsdes", "MD5", "auth-pass-md5des-91", "DES", "priv-pass-md5des-37")
 SHA_ONLY = User("opssha", "SHA", "auth-pass-sha-4410")
 MD5_ONLY = User("opsmd5", "MD5", "auth-pass-md5-2207")
@@ -26,7 +31,7 @@ WRONG_PROTOCOL = User("opsmd5", "SHA", "auth-pass-md5-2207")
 WRONG_PRIV = User("opsdes", "MD5", "auth-pass-md5des-91", "DES", "wrong-priv-pass-0e77")
 UNKNOWN = User("nobody-here", "MD5", "unknown-pass-b2c4")
 IDEA = User("opsdes", "MD5", "auth-pass-md5des-91", "IDEA", "priv-pass-md5des-37")
-SECRETS = [COMMUNITY, WRONG_COMMUNITY] + [
+SECRETS = [COMMUNITY, NARROW_COMMUNITY, WRONG_COMMUNITY] + [
     password for user in (MD5_DES, SHA_ONLY, MD5_ONLY, WRONG_AUTH, WRONG_PRIV, UNKNOWN)
     for password in (user.auth_password, user.priv_password) if password]
 
@@ -44,7 +49,7 @@ class AgainstRealAgents(unittest.TestCase):
     def setUpClass(cls):
         cls.port = free_udp_port()
         cls.agent = Agent("udp:127.0.0.1:{}".format(cls.port), COMMUNITY,
-                          [MD5_DES, SHA_ONLY, MD5_ONLY, NO_AUTH])
+                          [MD5_DES, SHA_ONLY, MD5_ONLY, NO_AUTH], NARROW_VIEW)
         # A UDP socket that takes requests and never answers.
         cls.silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         cls.silent.bind(("127.0.0.1", 0))
@@ -60,12 +65,21 @@ class AgainstRealAgents(unittest.TestCase):
             "v3-sha": (dict(version="3", user=SHA_ONLY), "ok", None),
             "v3-md5": (dict(version="3", user=MD5_ONLY), "ok", None),
             "v3-noauth": (dict(version="3", user=NO_AUTH), "ok", None),
+            # snmpd serves every context engine ID as its own.
+            "v3-foreign-context-engine": (dict(version="3", user=MD5_ONLY, context_engine_id="0x8000000001020304"),
+                                          "ok", None),
             "v3-context-engine": (dict(version="3", user=MD5_ONLY, context_engine_id="0x"), "unusable-settings",
                                   'settings cannot be used: ContextEngineID "0x" is not hexadecimal'),
             "v2c-wrong-community": (dict(version="1", community=WRONG_COMMUNITY), "no-answer",
                                     NO_ANSWER_COMMUNITY),
             "v1-wrong-community": (dict(version="0", community=WRONG_COMMUNITY), "no-answer",
                                    NO_ANSWER_COMMUNITY),
+            # The agent answers, but not with every value asked for.
+            "v1-narrow-view": (dict(version="0", community=NARROW_COMMUNITY), "agent-error",
+                               "error status from the agent: (noSuchName) There is no such variable name "
+                               "in this MIB. (index 1: sysName.0)"),
+            "v2c-narrow-view": (dict(version="1", community=NARROW_COMMUNITY), "agent-error",
+                                "the agent withholds sysName.0 (noSuchObject)"),
             "v3-unknown-user": (dict(version="3", user=UNKNOWN), "unknown-user",
                                 'unknown user name "nobody-here"'),
             "v3-wrong-auth": (dict(version="3", user=WRONG_AUTH), "wrong-auth",
@@ -152,6 +166,14 @@ class AgainstRealAgents(unittest.TestCase):
         files = sorted(name[:-4] for name in os.listdir(self.folder) if name.endswith(".cfg"))
         self.assertEqual(seen, files)
 
+    def test_verdicts_that_cannot_be_written_are_no_success(self):
+        for arguments in (["v2c"], ["--json", "v2c"], ["--help"]):
+            with self.subTest(arguments=arguments), open("/dev/full", "w") as full:
+                result = subprocess.run([PROGRAM, "--folder", self.folder] + arguments, stdout=full,
+                                        stderr=subprocess.PIPE, text=True, timeout=30)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, "snmpcfg-check: write error: No space left on device\n")
+
     def test_progress_line_only_on_a_terminal(self):
         leader, follower = pty.openpty()
         try:
@@ -210,6 +232,45 @@ class CommandLine(unittest.TestCase):
             empty = check("--all", "--folder", folder)
             self.assertEqual(empty.returncode, 0)
             self.assertIn("no settings files in", empty.stderr)
+
+    def test_more_jobs_than_open_files_allow(self):
+        # Each request holds a socket: with a low limit on open files, the
+        # run waits for room instead of failing devices on its own account.
+        def low_limit():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+
+        with tempfile.TemporaryDirectory() as folder, \
+                socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as silent:
+            silent.bind(("127.0.0.1", 0))
+            for number in range(120):
+                settings_file("{}/d{:03}.cfg".format(folder, number), "127.0.0.1", silent.getsockname()[1],
+                              "1", community=COMMUNITY)
+            result = subprocess.run(
+                [PROGRAM, "--all", "--json", "--folder", folder, "--jobs", "200", "--timeout", "0.2",
+                 "--retries", "0"], capture_output=True, text=True, timeout=60, preexec_fn=low_limit)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        reasons = {json.loads(line)["reason"] for line in result.stdout.splitlines()}
+        self.assertEqual(len(result.stdout.splitlines()), 120)
+        self.assertEqual(reasons, {NO_ANSWER_COMMUNITY})
+
+    def test_each_retry_is_sent_before_the_device_counts_as_silent(self):
+        for retries in (0, 2):
+            with self.subTest(retries=retries), tempfile.TemporaryDirectory() as folder, \
+                    socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as silent:
+                silent.bind(("127.0.0.1", 0))
+                settings_file(folder + "/silent.cfg", "127.0.0.1", silent.getsockname()[1], "1",
+                              community=COMMUNITY)
+                result = check("--folder", folder, "--timeout", "0.2", "--retries", str(retries), "silent")
+                self.assertEqual(result.stdout, "silent: FAILED, " + NO_ANSWER_COMMUNITY + "\n")
+                silent.setblocking(False)
+                requests = 0
+                while True:
+                    try:
+                        silent.recv(65536)
+                    except BlockingIOError:
+                        break
+                    requests += 1
+                self.assertEqual(requests, retries + 1)
 
     def test_default_folder_is_the_dialogs(self):
         # Beside a copy of the program, ../../Conf/Quelm/ is inside the temporary tree.
