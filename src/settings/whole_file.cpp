@@ -105,7 +105,12 @@ ReplaceResult Outcome(Replaced outcome) {
 ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
     if (!existing) return {Replaced::Done, {}};
     const struct stat& old = existing->info;
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+    // The owner that the temporary file got, not this process's ids: a
+    // folder with the set-group-ID bit gives a new file the folder's group,
+    // which the old file's group bits must not be handed to.
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return Outcome(Replaced::Failed);
+    if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         return Outcome(Replaced::NoTempFile);
     }
