@@ -84,8 +84,13 @@ std::error_code RewriteInPlace(const SettingsLocation& where, const std::string&
                                 ? std::error_code()
                                 : LastSystemError();
     if (!fd.Close() && !error) error = LastSystemError();
-    if (error) ::unlinkat(where.folder.Get(), where.name.c_str(), 0);
-    return error;
+    if (error) {
+        ::unlinkat(where.folder.Get(), where.name.c_str(), 0);
+        return error;
+    }
+    // The new name is on disk only once its folder is, as after a rename.
+    SyncFolder(where.folder.Get());
+    return {};
 }
 
 enum class Replaced { Done, Failed, NoTempFile };
