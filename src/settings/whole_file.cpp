@@ -62,25 +62,38 @@ void SyncFolder(int folder) {
 
 // Claims the room for the new content before the first byte changes, so that
 // a full disk or a file size limit fails the write with the old file whole.
-// File systems without fallocate go on unclaimed.
-bool ClaimRoom(int fd, std::size_t size) {
+// A claim that runs out of room part way may have lengthened the file
+// already (ext4 keeps what it got, up to the end of a block), so the file is
+// cut back to its old size. File systems without fallocate go on unclaimed.
+bool ClaimRoom(int fd, std::size_t size, off_t oldSize) {
     if (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return true;
-    return errno == EOPNOTSUPP;
+    if (errno == EOPNOTSUPP) return true;
+    const int reason = errno;
+    struct stat now {};
+    const bool grew = ::fstat(fd, &now) == 0 && now.st_size > oldSize;
+    if (grew && ::ftruncate(fd, oldSize) != 0) {
+        // The claim's reason is still the one to report.
+    }
+    errno = reason;
+    return false;
 }
 
-bool Rewrite(int fd, const std::string& bytes) {
-    return ClaimRoom(fd, bytes.size()) && WriteAll(fd, bytes) &&
+bool Rewrite(int fd, const std::string& bytes, off_t oldSize) {
+    return ClaimRoom(fd, bytes.size(), oldSize) && WriteAll(fd, bytes) &&
            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
 // The old file keeps its inode, and with it its owner, links and attributes.
 std::error_code RewriteInPlace(const SettingsLocation& where, const std::string& bytes,
                                const OpenedFile* existing) {
-    if (existing) return Rewrite(existing->fd.Get(), bytes) ? std::error_code() : LastSystemError();
+    if (existing) {
+        return Rewrite(existing->fd.Get(), bytes, existing->info.st_size) ? std::error_code()
+                                                                          : LastSystemError();
+    }
     Descriptor fd(::openat(where.folder.Get(), where.name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (!fd.Valid()) return LastSystemError();
-    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes)
+    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes, 0)
                                 ? std::error_code()
                                 : LastSystemError();
     if (!fd.Close() && !error) error = LastSystemError();
