@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -62,24 +63,27 @@ void SyncFolder(int folder) {
 
 // Claims the room for the new content before the first byte changes, so that
 // a full disk or a file size limit fails the write with the old file whole.
-// A claim that runs out of room part way may have lengthened the file
-// already (ext4 keeps what it got, up to the end of a block), so the file is
-// cut back to its old size. File systems without fallocate go on unclaimed.
-bool ClaimRoom(int fd, std::size_t size, off_t oldSize) {
+// A claim that fails may still have touched the file: ext4 marks it modified,
+// and keeps what room it got, up to the end of a block, lengthening the file.
+// So the old size and modification time are put back. File systems without
+// fallocate go on unclaimed.
+bool ClaimRoom(int fd, std::size_t size, const struct stat& old) {
     if (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return true;
     if (errno == EOPNOTSUPP) return true;
     const int reason = errno;
     struct stat now {};
-    const bool grew = ::fstat(fd, &now) == 0 && now.st_size > oldSize;
-    if (grew && ::ftruncate(fd, oldSize) != 0) {
-        // The claim's reason is still the one to report.
-    }
+    const bool grew = ::fstat(fd, &now) == 0 && now.st_size > old.st_size;
+    const timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
+    // Best effort: the claim's reason is the one to report.
+    const bool restored =
+        (!grew || ::ftruncate(fd, old.st_size) == 0) && ::futimens(fd, times) == 0;
+    static_cast<void>(restored);
     errno = reason;
     return false;
 }
 
-bool Rewrite(int fd, const std::string& bytes, off_t oldSize) {
-    return ClaimRoom(fd, bytes.size(), oldSize) && WriteAll(fd, bytes) &&
+bool Rewrite(int fd, const std::string& bytes, const struct stat& old) {
+    return ClaimRoom(fd, bytes.size(), old) && WriteAll(fd, bytes) &&
            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
@@ -87,13 +91,14 @@ bool Rewrite(int fd, const std::string& bytes, off_t oldSize) {
 std::error_code RewriteInPlace(const SettingsLocation& where, const std::string& bytes,
                                const OpenedFile* existing) {
     if (existing) {
-        return Rewrite(existing->fd.Get(), bytes, existing->info.st_size) ? std::error_code()
-                                                                          : LastSystemError();
+        return Rewrite(existing->fd.Get(), bytes, existing->info) ? std::error_code()
+                                                                  : LastSystemError();
     }
     Descriptor fd(::openat(where.folder.Get(), where.name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (!fd.Valid()) return LastSystemError();
-    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes, 0)
+    const struct stat empty {};  // a failed write removes the new file anyway
+    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes, empty)
                                 ? std::error_code()
                                 : LastSystemError();
     if (!fd.Close() && !error) error = LastSystemError();
@@ -181,10 +186,23 @@ bool NameUnnamed(int fd, int folder, std::string& pattern) {
     });
 }
 
+// The temporary file's name: the file's own between a dot and six random
+// characters, with the file's name cut short where the whole would be longer
+// than a name may be, so that a long name too is replaced and not rewritten
+// in place.
+std::string TemporaryPattern(const std::string& name) {
+    constexpr std::size_t kLongestName = NAME_MAX;
+    constexpr std::string_view kSuffix = ".XXXXXX";
+    const std::size_t room = kLongestName - 1 - kSuffix.size();
+    std::string pattern = ".";
+    pattern.append(name, 0, room).append(kSuffix);
+    return pattern;
+}
+
 ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
                               const OpenedFile* existing) {
     const int folder = where.folder.Get();
-    std::string pattern = "." + where.name + ".XXXXXX";
+    std::string pattern = TemporaryPattern(where.name);
     TempFile temp(folder);
     bool unnamed = false;
     const Descriptor fd(OpenTemporary(folder, pattern, temp, unnamed));
@@ -196,7 +214,7 @@ ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& 
     const ReplaceResult attributes = TakeOverAttributes(fd.Get(), existing);
     if (attributes.outcome != Replaced::Done) return attributes;
     if (::fsync(fd.Get()) != 0) return Outcome(Replaced::Failed);
-    // A name too long for the pattern, or no /proc: no temporary file here.
+    // No /proc, or a file system that takes shorter names: no temporary file here.
     if (unnamed && !NameUnnamed(fd.Get(), folder, pattern)) return Outcome(Replaced::NoTempFile);
     if (unnamed) temp.Named(pattern);
     // The rename follows the naming at once, so that a kill finds the name

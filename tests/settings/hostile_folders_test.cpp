@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -94,8 +95,8 @@ Look LookAt(const fs::path& path) {
 
 void PrintTo(const Look& look, std::ostream* out) {
     *out << "type " << std::oct << look.type << ", mode " << look.mode << std::dec << ", owner "
-         << look.owner << ":" << look.group << ", " << look.bytes.size() << " bytes, ACL " << look.acl.size()
-         << " bytes, note " << look.note;
+         << look.owner << ":" << look.group << ", " << look.bytes.size() << " bytes, ACL "
+         << look.acl.size() << " bytes, note " << look.note;
 }
 
 struct Scene {
@@ -334,19 +335,26 @@ TEST(HostileFolders, PipeIsNeverOpened) {
 }
 
 // A save replaces the file under the name it was given; another hard link
-// of the old file keeps the old record, as a copy would.
+// of the old file keeps the old record, as a copy would. So does a name too
+// long to take the temporary file's whole suffix.
 TEST(HardLinks, OtherNamesKeepTheOldRecord) {
-    TempFolder folder;
-    const fs::path file = folder.Path() / "10.0.0.1.cfg";
-    const fs::path other = folder.Path() / "copy.cfg";
-    WriteBytes(file, kOld);
-    fs::create_hard_link(file, other);
-    DeviceSettings record;
-    record.GetCommStr = "new";
-    SaveDeviceSettings(record, file.string());
-    EXPECT_EQ(ReadBytes(other), kOld);
-    EXPECT_NE(ReadBytes(file).find("\nGetCommStr=new\n"), std::string::npos);
-    EXPECT_EQ(fs::hard_link_count(file), 1u);
+    for (const std::string& name : {std::string("10.0.0.1.cfg"), std::string(250, 'n')}) {
+        SCOPED_TRACE(name.substr(0, 12));
+        TempFolder folder;
+        const fs::path file = folder.Path() / name;
+        const fs::path other = folder.Path() / "copy.cfg";
+        WriteBytes(file, kOld);
+        fs::create_hard_link(file, other);
+        DeviceSettings record;
+        record.GetCommStr = "new";
+        SaveDeviceSettings(record, file.string());
+        EXPECT_EQ(ReadBytes(other), kOld);
+        EXPECT_NE(ReadBytes(file).find("\nGetCommStr=new\n"), std::string::npos);
+        EXPECT_EQ(fs::hard_link_count(file), 1u);
+        std::vector<std::string> names = {"copy.cfg", name};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(folder.Entries(), names);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -126,17 +127,33 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
         {"2000 bytes more than the old file", oldSize + 2000, true},
         {"no limit", RLIM_INFINITY, true},
     };
-    // A name with no room left for a temporary file's suffix is rewritten in
-    // place, which must not tear the file either.
-    for (const std::string& name : {std::string(kFileName), std::string(250, 'n')}) {
+    // A name with no room for the temporary file's whole suffix gets a
+    // shorter temporary name; a user who may write the file but not its
+    // folder (nobody, where the test runs as root) has it rewritten in place.
+    // Neither may tear the file.
+    struct Place {
+        std::string name;
+        bool inPlace;
+    };
+    std::vector<Place> places = {{kFileName, false}, {std::string(250, 'n'), false}};
+    if (::geteuid() == 0) places.push_back({"locked/" + kFileName, true});
+    fs::create_directory(folder_.Path() / "locked");
+    fs::permissions(folder_.Path(), fs::perms(0755));
+    constexpr uid_t kUser = 65534;  // nobody
+    for (const Place& place : places) {
         for (const LimitCase& c : cases) {
-            SCOPED_TRACE(c.name + (" in file " + name.substr(0, 12)));
-            name_ = name;
+            SCOPED_TRACE(c.name + (" in file " + place.name.substr(0, 12)));
+            name_ = place.name;
             SaveDeviceSettings(kA, File().string());
             ASSERT_EQ(ReadBytes(File()), FileOf(kA));
+            if (place.inPlace) {
+                ASSERT_EQ(::chown(File().c_str(), kUser, kUser), 0);
+            }
             const auto before = StampOf(File());
 
             auto end = RunInChild([&] {
+                if (place.inPlace && (::setegid(kUser) != 0 || ::seteuid(kUser) != 0))
+                    return std::string("cannot act as nobody");
                 // A write past the limit then fails with EFBIG instead of ending the process.
                 std::signal(SIGXFSZ, SIG_IGN);
                 const struct rlimit limit { c.limit, c.limit };
@@ -153,7 +170,9 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
                 EXPECT_EQ(ReadBytes(File()), FileOf(kA));
                 EXPECT_EQ(StampOf(File()), before);
             }
-            EXPECT_EQ(folder_.Entries(), std::vector<std::string>{name});
+            std::vector<std::string> entries = {"locked", place.name};
+            std::sort(entries.begin(), entries.end());
+            EXPECT_EQ(folder_.Entries(), entries);
             fs::remove(File());
         }
     }
