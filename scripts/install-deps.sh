@@ -21,7 +21,8 @@ packages=(
   nlohmann-json3-dev                           # snmpcfg-check: --json output
   snmpd                                        # snmpcfg-check's tests and benchmark: real agents
   snmp                                         # snmpcfg-check's benchmark: snmpget to compare with
-  procps util-linux                            # process tests: ps; prlimit and setpriv
+  procps util-linux                            # process tests: ps; prlimit and setpriv; mount
+  e2fsprogs                                    # save tests on a full ext4 disk: mkfs.ext4
 )
 
 missing=()

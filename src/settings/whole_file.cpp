@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -62,30 +63,52 @@ void SyncFolder(int folder) {
 
 // Claims the room for the new content before the first byte changes, so that
 // a full disk or a file size limit fails the write with the old file whole.
-// File systems without fallocate go on unclaimed.
-bool ClaimRoom(int fd, std::size_t size) {
+// A claim that fails may still have touched the file: ext4 marks it modified,
+// and keeps what room it got, up to the end of a block, lengthening the file.
+// So the old size and modification time are put back. File systems without
+// fallocate go on unclaimed.
+bool ClaimRoom(int fd, std::size_t size, const struct stat& old) {
     if (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return true;
-    return errno == EOPNOTSUPP;
+    if (errno == EOPNOTSUPP) return true;
+    const int reason = errno;
+    struct stat now {};
+    const bool grew = ::fstat(fd, &now) == 0 && now.st_size > old.st_size;
+    const timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
+    // Best effort: the claim's reason is the one to report.
+    const bool restored =
+        (!grew || ::ftruncate(fd, old.st_size) == 0) && ::futimens(fd, times) == 0;
+    static_cast<void>(restored);
+    errno = reason;
+    return false;
 }
 
-bool Rewrite(int fd, const std::string& bytes) {
-    return ClaimRoom(fd, bytes.size()) && WriteAll(fd, bytes) &&
+bool Rewrite(int fd, const std::string& bytes, const struct stat& old) {
+    return ClaimRoom(fd, bytes.size(), old) && WriteAll(fd, bytes) &&
            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
 // The old file keeps its inode, and with it its owner, links and attributes.
 std::error_code RewriteInPlace(const SettingsLocation& where, const std::string& bytes,
                                const OpenedFile* existing) {
-    if (existing) return Rewrite(existing->fd.Get(), bytes) ? std::error_code() : LastSystemError();
+    if (existing) {
+        return Rewrite(existing->fd.Get(), bytes, existing->info) ? std::error_code()
+                                                                  : LastSystemError();
+    }
     Descriptor fd(::openat(where.folder.Get(), where.name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (!fd.Valid()) return LastSystemError();
-    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes)
+    const struct stat empty {};  // a failed write removes the new file anyway
+    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes, empty)
                                 ? std::error_code()
                                 : LastSystemError();
     if (!fd.Close() && !error) error = LastSystemError();
-    if (error) ::unlinkat(where.folder.Get(), where.name.c_str(), 0);
-    return error;
+    if (error) {
+        ::unlinkat(where.folder.Get(), where.name.c_str(), 0);
+        return error;
+    }
+    // The new name is on disk only once its folder is, as after a rename.
+    SyncFolder(where.folder.Get());
+    return {};
 }
 
 enum class Replaced { Done, Failed, NoTempFile };
@@ -105,7 +128,12 @@ ReplaceResult Outcome(Replaced outcome) {
 ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
     if (!existing) return {Replaced::Done, {}};
     const struct stat& old = existing->info;
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+    // The owner that the temporary file got, not this process's ids: a
+    // folder with the set-group-ID bit gives a new file the folder's group,
+    // which the old file's group bits must not be handed to.
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return Outcome(Replaced::Failed);
+    if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         return Outcome(Replaced::NoTempFile);
     }
@@ -158,10 +186,23 @@ bool NameUnnamed(int fd, int folder, std::string& pattern) {
     });
 }
 
+// The temporary file's name: the file's own between a dot and six random
+// characters, with the file's name cut short where the whole would be longer
+// than a name may be, so that a long name too is replaced and not rewritten
+// in place.
+std::string TemporaryPattern(const std::string& name) {
+    constexpr std::size_t kLongestName = NAME_MAX;
+    constexpr std::string_view kSuffix = ".XXXXXX";
+    const std::size_t room = kLongestName - 1 - kSuffix.size();
+    std::string pattern = ".";
+    pattern.append(name, 0, room).append(kSuffix);
+    return pattern;
+}
+
 ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
                               const OpenedFile* existing) {
     const int folder = where.folder.Get();
-    std::string pattern = "." + where.name + ".XXXXXX";
+    std::string pattern = TemporaryPattern(where.name);
     TempFile temp(folder);
     bool unnamed = false;
     const Descriptor fd(OpenTemporary(folder, pattern, temp, unnamed));
@@ -173,7 +214,7 @@ ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& 
     const ReplaceResult attributes = TakeOverAttributes(fd.Get(), existing);
     if (attributes.outcome != Replaced::Done) return attributes;
     if (::fsync(fd.Get()) != 0) return Outcome(Replaced::Failed);
-    // A name too long for the pattern, or no /proc: no temporary file here.
+    // No /proc, or a file system that takes shorter names: no temporary file here.
     if (unnamed && !NameUnnamed(fd.Get(), folder, pattern)) return Outcome(Replaced::NoTempFile);
     if (unnamed) temp.Named(pattern);
     // The rename follows the naming at once, so that a kill finds the name

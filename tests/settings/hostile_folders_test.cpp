@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -72,6 +73,7 @@ struct Look {
     mode_t type = 0;
     mode_t mode = 0;
     uid_t owner = 0;
+    gid_t group = 0;
     std::string acl, note;
 
     bool operator==(const Look&) const = default;
@@ -84,6 +86,7 @@ Look LookAt(const fs::path& path) {
               info.st_mode & S_IFMT,
               info.st_mode & 07777,
               info.st_uid,
+              info.st_gid,
               Attribute(path, "system.posix_acl_access"),
               Attribute(path, "user.note")};
     if (S_ISREG(info.st_mode)) look.bytes = ReadBytes(path);
@@ -92,8 +95,8 @@ Look LookAt(const fs::path& path) {
 
 void PrintTo(const Look& look, std::ostream* out) {
     *out << "type " << std::oct << look.type << ", mode " << look.mode << std::dec << ", owner "
-         << look.owner << ", " << look.bytes.size() << " bytes, ACL " << look.acl.size()
-         << " bytes, note " << look.note;
+         << look.owner << ":" << look.group << ", " << look.bytes.size() << " bytes, ACL "
+         << look.acl.size() << " bytes, note " << look.note;
 }
 
 struct Scene {
@@ -165,6 +168,21 @@ std::string WithAcl(Scene& scene) {
     return "";
 }
 
+// Outside the shared folder: a folder with the set-group-ID bit gives every
+// new file its own group, but this file keeps the user's group, which the
+// group read bit of its mode is meant for.
+std::string InGroupFolder(Scene& scene) {
+    if (::chown(scene.private_.c_str(), 0, kOtherUser) != 0 ||
+        ::chmod(scene.private_.c_str(), 02755) != 0) {
+        return std::strerror(errno);
+    }
+    scene.file = scene.watched = scene.private_ / "10.0.0.1.cfg";
+    WriteBytes(scene.file, kOld);
+    if (::chown(scene.file.c_str(), 0, ::getegid()) != 0) return std::strerror(errno);
+    fs::permissions(scene.file, fs::perms(0640));
+    return "";
+}
+
 std::string Oversized(Scene& scene) {
     WriteBytes(scene.file, kOld);
     fs::resize_file(scene.file, kMaxSettingsFileSize + 1);
@@ -183,6 +201,7 @@ std::vector<HostileCase> Cases() {
         {"device", Device, false, "Not a regular file"},
         {"folder", Folder, false, text(EISDIR)},
         {"file with an ACL and a user attribute", WithAcl, true, ""},
+        {"file of the user's group in a folder of another group", InGroupFolder, true, ""},
         {"file over 16 MiB", Oversized, false, text(EFBIG)},
     };
 }
@@ -316,19 +335,26 @@ TEST(HostileFolders, PipeIsNeverOpened) {
 }
 
 // A save replaces the file under the name it was given; another hard link
-// of the old file keeps the old record, as a copy would.
+// of the old file keeps the old record, as a copy would. So does a name too
+// long to take the temporary file's whole suffix.
 TEST(HardLinks, OtherNamesKeepTheOldRecord) {
-    TempFolder folder;
-    const fs::path file = folder.Path() / "10.0.0.1.cfg";
-    const fs::path other = folder.Path() / "copy.cfg";
-    WriteBytes(file, kOld);
-    fs::create_hard_link(file, other);
-    DeviceSettings record;
-    record.GetCommStr = "new";
-    SaveDeviceSettings(record, file.string());
-    EXPECT_EQ(ReadBytes(other), kOld);
-    EXPECT_NE(ReadBytes(file).find("\nGetCommStr=new\n"), std::string::npos);
-    EXPECT_EQ(fs::hard_link_count(file), 1u);
+    for (const std::string& name : {std::string("10.0.0.1.cfg"), std::string(250, 'n')}) {
+        SCOPED_TRACE(name.substr(0, 12));
+        TempFolder folder;
+        const fs::path file = folder.Path() / name;
+        const fs::path other = folder.Path() / "copy.cfg";
+        WriteBytes(file, kOld);
+        fs::create_hard_link(file, other);
+        DeviceSettings record;
+        record.GetCommStr = "new";
+        SaveDeviceSettings(record, file.string());
+        EXPECT_EQ(ReadBytes(other), kOld);
+        EXPECT_NE(ReadBytes(file).find("\nGetCommStr=new\n"), std::string::npos);
+        EXPECT_EQ(fs::hard_link_count(file), 1u);
+        std::vector<std::string> names = {"copy.cfg", name};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(folder.Entries(), names);
+    }
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
@@ -124,17 +127,33 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
         {"2000 bytes more than the old file", oldSize + 2000, true},
         {"no limit", RLIM_INFINITY, true},
     };
-    // A name with no room left for a temporary file's suffix is rewritten in
-    // place, which must not tear the file either.
-    for (const std::string& name : {std::string(kFileName), std::string(250, 'n')}) {
+    // A name with no room for the temporary file's whole suffix gets a
+    // shorter temporary name; a user who may write the file but not its
+    // folder (nobody, where the test runs as root) has it rewritten in place.
+    // Neither may tear the file.
+    struct Place {
+        std::string name;
+        bool inPlace;
+    };
+    std::vector<Place> places = {{kFileName, false}, {std::string(250, 'n'), false}};
+    if (::geteuid() == 0) places.push_back({"locked/" + kFileName, true});
+    fs::create_directory(folder_.Path() / "locked");
+    fs::permissions(folder_.Path(), fs::perms(0755));
+    constexpr uid_t kUser = 65534;  // nobody
+    for (const Place& place : places) {
         for (const LimitCase& c : cases) {
-            SCOPED_TRACE(c.name + (" in file " + name.substr(0, 12)));
-            name_ = name;
+            SCOPED_TRACE(c.name + (" in file " + place.name.substr(0, 12)));
+            name_ = place.name;
             SaveDeviceSettings(kA, File().string());
             ASSERT_EQ(ReadBytes(File()), FileOf(kA));
+            if (place.inPlace) {
+                ASSERT_EQ(::chown(File().c_str(), kUser, kUser), 0);
+            }
             const auto before = StampOf(File());
 
             auto end = RunInChild([&] {
+                if (place.inPlace && (::setegid(kUser) != 0 || ::seteuid(kUser) != 0))
+                    return std::string("cannot act as nobody");
                 // A write past the limit then fails with EFBIG instead of ending the process.
                 std::signal(SIGXFSZ, SIG_IGN);
                 const struct rlimit limit { c.limit, c.limit };
@@ -151,7 +170,9 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
                 EXPECT_EQ(ReadBytes(File()), FileOf(kA));
                 EXPECT_EQ(StampOf(File()), before);
             }
-            EXPECT_EQ(folder_.Entries(), std::vector<std::string>{name});
+            std::vector<std::string> entries = {"locked", place.name};
+            std::sort(entries.begin(), entries.end());
+            EXPECT_EQ(folder_.Entries(), entries);
             fs::remove(File());
         }
     }
@@ -181,9 +202,34 @@ protected:
         mounted_ = true;
     }
     void TearDown() override {
+        if (ext4Mounted_) {
+            EXPECT_EQ(::umount2(ext4Point_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+        }
         if (mounted_) {
             EXPECT_EQ(::umount2(mountPoint_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
         }
+    }
+
+    // A small ext4 on a loop device, where mkfs and the loop driver are at
+    // hand: unlike tmpfs, a claim of room that fails there has already
+    // lengthened the file up to the end of its last block.
+    void MountExt4() {
+        const fs::path image = folder_.Path() / "ext4.img";
+        ext4Point_ = folder_.Path() / "ext4";
+        fs::create_directory(ext4Point_);
+        std::ofstream(image, std::ios::binary).close();
+        fs::resize_file(image, 2 * 1024 * 1024);
+        const std::string command = "mkfs.ext4 -q -F -m 0 -b 1024 '" + image.string() +
+                                    "' >/dev/null 2>&1 && mount -o loop '" + image.string() +
+                                    "' '" + ext4Point_.string() + "' >/dev/null 2>&1";
+        ext4Mounted_ = std::system(command.c_str()) == 0;
+        if (!ext4Mounted_) std::cout << "no ext4 on a loop device here; tmpfs only\n";
+    }
+
+    std::vector<fs::path> Disks() const {
+        std::vector<fs::path> disks = {mountPoint_};
+        if (ext4Mounted_) disks.push_back(ext4Point_);
+        return disks;
     }
 
     // Writes until the file system has no room left.
@@ -201,6 +247,8 @@ protected:
 
     fs::path mountPoint_;
     bool mounted_ = false;
+    fs::path ext4Point_;
+    bool ext4Mounted_ = false;
 };
 
 TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
@@ -222,6 +270,51 @@ TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     fs::remove(mountPoint_ / "filler");
     SaveDeviceSettings(kB, file.string());
     EXPECT_EQ(ReadBytes(file), FileOf(kB));
+}
+
+struct stat Status(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// A user who may write the file but not its folder gets no temporary file
+// there: the file is rewritten in place, and a full disk must leave it as it
+// was all the same, not lengthened by the room that could be claimed.
+TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
+    constexpr uid_t kUser = 65534;  // nobody
+    MountExt4();
+    for (const fs::path& dir : {folder_.Path(), mountPoint_, ext4Point_})
+        ::chmod(dir.c_str(), 0755);  // the user must reach the file
+    for (const fs::path& disk : Disks()) {
+        SCOPED_TRACE(disk.filename().string());
+        const fs::path folder = disk / "locked";
+        fs::create_directory(folder);
+        const fs::path file = folder / kFileName;
+        // A short record, so that the long one needs room that a full disk lacks.
+        DeviceSettings shortRecord;
+        shortRecord.AgentIP = "10.1.2.3";
+        SaveDeviceSettings(shortRecord, file.string());
+        const std::string old = ReadBytes(file);
+        ASSERT_EQ(::chown(file.c_str(), kUser, kUser), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        FillUp(disk / "filler");
+        const struct stat before = Status(file);
+
+        const test::ChildEnd end = RunInChild([&] {
+            if (::setegid(kUser) != 0 || ::seteuid(kUser) != 0)
+                return std::string("cannot act as nobody");
+            return SaveAndTell(kB, file.string());
+        });
+
+        EXPECT_EQ(end.answer, file.string() + ": " + std::strerror(ENOSPC));
+        EXPECT_EQ(ReadBytes(file).size(), old.size());
+        EXPECT_TRUE(ReadBytes(file) == old) << "the old record changed";
+        const struct stat after = Status(file);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        fs::remove(disk / "filler");
+    }
 }
 
 // The kill test's folder goes on a RAM file system where there is one: the
