@@ -52,7 +52,14 @@ void ParseSwitches(StartupSwitches& switches, const std::vector<std::string>& ar
 std::size_t SecretValueStart(std::string_view argument) {
     const Match match = FirstSwitch(argument);
     if (match.which == nullptr || !match.which->secret) return std::string_view::npos;
-    return match.position + 1;  // 0-based, just past the switch's two characters
+    // "/Wab/Rcd" sets the read community to "cd", but "ab" was meant as a
+    // community too: everything after the first community switch goes.
+    std::size_t first = match.position;
+    for (const Switch& s : kSwitches) {
+        if (const std::size_t p = Position(s.text, argument); s.secret && p != 0 && p < first)
+            first = p;
+    }
+    return first + 1;  // 0-based, just past the switch's two characters
 }
 
 }  // namespace snmpcfg

@@ -14,8 +14,9 @@ namespace snmpcfg {
 // occurs anywhere in it sets its field to everything after the switch.
 void ParseSwitches(StartupSwitches& switches, const std::vector<std::string>& arguments);
 
-// Where in `argument` (0-based) the text that ParseSwitches takes for "/R" or
-// "/W" begins; npos when the argument sets another field or none.
+// Where in `argument` (0-based) the community text begins, when
+// ParseSwitches takes the argument for "/R" or "/W": just past the first
+// "/R" or "/W" in it. npos when the argument sets another field or none.
 std::size_t SecretValueStart(std::string_view argument);
 
 }  // namespace snmpcfg
