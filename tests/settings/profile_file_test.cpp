@@ -154,16 +154,16 @@ TEST_F(ProfileFileTest, NoSettingsFileAtPathReadsDefaultAndRefusesWrites) {
     EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"folder.cfg", "pipe.cfg", "plain.txt"}));
 }
 
-// A name too long to take the temporary file's dot and suffix is replaced
-// whole all the same, through a temporary name cut short.
-TEST_F(ProfileFileTest, NameWithoutRoomForItsTemporaryNameIsStillReplacedWhole) {
+// A name too long to take the temporary file's dot and suffix is saved all
+// the same, through a temporary name cut short, and nothing is left beside
+// it. (That it is replaced whole, not rewritten, shows through a hard link:
+// see HardLinks.)
+TEST_F(ProfileFileTest, NameWithoutRoomForItsTemporaryNameIsStillSaved) {
     fs::path path = Existing(std::string(250, 'n'), kContent, 0640);
-    auto before = StampOf(path);
     ASSERT_TRUE(ProfileFile(path.string()).WriteString("s", "k", "longer value"));
     EXPECT_EQ(ReadBytes(path), "[s]\nk=longer value\n");
     ASSERT_TRUE(ProfileFile(path.string()).WriteString("s", "k", "x"));
     EXPECT_EQ(ReadBytes(path), "[s]\nk=x\n");
-    EXPECT_NE(StampOf(path).inode, before.inode);
     EXPECT_EQ(StampOf(path).mode, 0640u);
     EXPECT_EQ(folder_.Entries(), std::vector<std::string>{path.filename().string()});
 }
