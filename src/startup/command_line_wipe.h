@@ -4,9 +4,10 @@
 
 namespace snmpcfg {
 
-// Overwrites with NUL bytes, in the arguments' own memory, the text of every
-// "/R" and "/W" among argv[1] to argv[argc - 1], so that the process list
-// shows the switch letters alone. The arguments must have been copied first.
+// Overwrites with NUL bytes, in the arguments' own memory, the text after the
+// first "/R" or "/W" of each of argv[1] to argv[argc - 1], whichever switch
+// the argument sets, so that the process list shows the switch letters alone.
+// The arguments must have been copied first.
 void WipeSecretArguments(int argc, char* argv[]);
 
 }  // namespace snmpcfg

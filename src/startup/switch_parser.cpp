@@ -1,6 +1,8 @@
 #include "startup/switch_parser.h"
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "text/byte_text.h"
 
@@ -11,16 +13,15 @@ namespace {
 struct Switch {
     std::string_view text;
     std::string StartupSwitches::*field;
-    bool secret;  // a community: kept out of the process list
 };
 
 // Tested in this order; the first that occurs in an argument takes it, so
 // "/SD:/Inbox/" sets the address, not the folder.
 constexpr std::array<Switch, 4> kSwitches = {{
-    {"/I", &StartupSwitches::InitialIp, false},
-    {"/R", &StartupSwitches::ReadCommunity, true},
-    {"/W", &StartupSwitches::WriteCommunity, true},
-    {"/S", &StartupSwitches::SettingsFolder, false},
+    {"/I", &StartupSwitches::InitialIp},
+    {"/R", &StartupSwitches::ReadCommunity},
+    {"/W", &StartupSwitches::WriteCommunity},
+    {"/S", &StartupSwitches::SettingsFolder},
 }};
 
 struct Match {
@@ -47,19 +48,6 @@ void ApplyArgument(StartupSwitches& switches, const std::string& argument) {
 
 void ParseSwitches(StartupSwitches& switches, const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) ApplyArgument(switches, argument);
-}
-
-std::size_t SecretValueStart(std::string_view argument) {
-    const Match match = FirstSwitch(argument);
-    if (match.which == nullptr || !match.which->secret) return std::string_view::npos;
-    // "/Wab/Rcd" sets the read community to "cd", but "ab" was meant as a
-    // community too: everything after the first community switch goes.
-    std::size_t first = match.position;
-    for (const Switch& s : kSwitches) {
-        if (const std::size_t p = Position(s.text, argument); s.secret && p != 0 && p < first)
-            first = p;
-    }
-    return first + 1;  // 0-based, just past the switch's two characters
 }
 
 }  // namespace snmpcfg

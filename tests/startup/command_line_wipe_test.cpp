@@ -58,12 +58,13 @@ TEST_P(WipeTable, LeavesOnlyWhatIsNoCommunity) {
     WipeSecretArguments(line.argc(), line.argv());
     EXPECT_EQ(line.Block(), kProgram + '\0' + c.shown + '\0' + kNeighbour + '\0');
 
-    // What the process list shows still reads as the same address and folder.
+    // What the process list shows sets no community, and the address and
+    // folder that it shows are those given, up to a community switch in them.
     StartupSwitches given, shown;
     ParseSwitches(given, {c.argument});
     ParseSwitches(shown, {std::string(line.argv()[1])});
-    EXPECT_EQ(shown.InitialIp, given.InitialIp);
-    EXPECT_EQ(shown.SettingsFolder, given.SettingsFolder);
+    EXPECT_TRUE(given.InitialIp.starts_with(shown.InitialIp)) << shown.InitialIp;
+    EXPECT_TRUE(given.SettingsFolder.starts_with(shown.SettingsFolder)) << shown.SettingsFolder;
     EXPECT_EQ(shown.ReadCommunity, "");
     EXPECT_EQ(shown.WriteCommunity, "");
 }
@@ -80,8 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                     WipeCase{"ReadTestedBeforeWriteTakesAll", "/W/Rx", "/W\0\0\0"s},
                     WipeCase{"TextBeforeTheCommunityTaken", "/Wab/Rcd", "/W\0\0\0\0\0\0"s},
                     WipeCase{"WriteTestedBeforeFolder", "/S/Wy", "/S/W\0"s},
-                    WipeCase{"AddressTakesTheArgument", "/I1.2.3.4/W5", "/I1.2.3.4/W5"},
-                    WipeCase{"AddressInsideFolder", "/SD:/Inbox/Wx", "/SD:/Inbox/Wx"},
+                    // The parser takes these for the address; the text after
+                    // the community switch goes all the same.
+                    WipeCase{"AddressBeforeCommunity", "/I1.2.3.4/W5", "/I1.2.3.4/W\0"s},
+                    WipeCase{"AddressInsideFolder", "/SD:/Inbox/Wx", "/SD:/Inbox/W\0"s},
+                    WipeCase{"AddressAfterWrite", "/Wa/Ib", "/W\0\0\0\0"s},
+                    WipeCase{"AddressAfterWriteLonger", "/Wtop/Isecret", "/W\0\0\0\0\0\0\0\0\0\0\0"s},
+                    WipeCase{"AddressAfterRead", "/Rx/I1", "/R\0\0\0\0"s},
                     WipeCase{"FolderKept", "/S/tmp/c/", "/S/tmp/c/"},
                     WipeCase{"LowerCaseIsNoSwitch", "/wsecret", "/wsecret"},
                     WipeCase{"NoSwitch", "secret", "secret"}, WipeCase{"Empty", "", ""}),
