@@ -5,25 +5,15 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "settings/ini_text.h"
+#include "support/fuzz_check.h"
 
 namespace {
 
 using namespace snmpcfg::ini;
-
-// Names the broken invariant before the fuzzer's crash report.
-#define Check(condition)                                                                     \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                    \
-        }                                                                                    \
-    } while (false)
 
 bool IsTrimmedEdge(char c) { return static_cast<unsigned char>(c) <= 32; }
 

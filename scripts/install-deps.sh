@@ -19,6 +19,7 @@ packages=(
   groff-base                                   # checking that the manual page renders
   libsnmp-dev                                  # snmpcfg-check: Net-SNMP's library
   nlohmann-json3-dev                           # snmpcfg-check: --json output
+  libicu-dev                                   # snmpcfg-check: Unicode properties, to show invisible characters as "?"
   snmpd                                        # snmpcfg-check's tests and benchmark: real agents
   snmp                                         # snmpcfg-check's benchmark: snmpget to compare with
   procps util-linux                            # process tests: ps; prlimit and setpriv; mount

@@ -3,8 +3,11 @@
 #include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <sys/time.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "check/snmp_sessions.h"
@@ -27,6 +30,9 @@ struct AgentQueries::Query {
     UserKeys keys;
     bool holdsTurn = false;
     Clock::time_point sentAt;
+    // When the request in the library has had its timeout and every retry:
+    // it ends then whatever the agent sent, or did not send, meanwhile.
+    Clock::time_point deadline;
     QueryOutcome outcome;
 };
 
@@ -40,13 +46,19 @@ int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pd
     if (operation == NETSNMP_CALLBACK_OP_RESEND) return 1;
     auto& query = *static_cast<AgentQueries::Query*>(magic);
     using Query = AgentQueries::Query;
+    // A query ended at its deadline; closing its session reports the
+    // request as timed out once more.
+    if (query.next == Query::Next::End) return 1;
     QueryOutcome& outcome = query.outcome;
     query.next = Query::Next::End;
     if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
         outcome = SilenceOutcome(query.plan, !query.engineId.empty());
         return 1;
     }
-    if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || pdu == nullptr) {
+    // A report comes as a security error, with the report itself.
+    const bool answered = operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE ||
+                          operation == NETSNMP_CALLBACK_OP_SEC_ERROR;
+    if (!answered || pdu == nullptr) {
         outcome = ErrorOutcome(session->s_snmp_errno, query.plan);
         return 1;
     }
@@ -64,6 +76,26 @@ int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pd
     outcome.roundTripMs =
         std::chrono::duration<double, std::milli>(Clock::now() - query.sentAt).count();
     return 1;
+}
+
+// Slack after the library's own last timeout, so that it normally speaks
+// first and the deadline only ends what the library would let run on.
+constexpr auto kDeadlineSlack = std::chrono::milliseconds(100);
+
+Clock::duration RequestSpan(const QueryLimits& limits) {
+    return limits.timeout * (limits.retries + 1) + kDeadlineSlack;
+}
+
+// Whichever waits less: the library's timeout (none when `block`) or the
+// time to `deadline`.
+timeval* Sooner(timeval& library, bool block, std::optional<Clock::time_point> deadline) {
+    if (!deadline) return block ? nullptr : &library;
+    const auto left = std::max(Clock::duration::zero(), *deadline - Clock::now());
+    const auto micros = std::chrono::ceil<std::chrono::microseconds>(left).count();
+    const timeval ours{static_cast<time_t>(micros / 1'000'000),
+                       static_cast<suseconds_t>(micros % 1'000'000)};
+    if (block || timercmp(&ours, &library, <)) library = ours;
+    return &library;
 }
 
 }  // namespace
@@ -101,7 +133,7 @@ void AgentQueries::Wait() {
         netsnmp_large_fd_set_init(&readable, FD_SETSIZE);
         snmp_select_info2(&descriptors, &readable, &timeout, &block);
         const int count = netsnmp_large_fd_set_select(descriptors, &readable, nullptr, nullptr,
-                                                      block ? nullptr : &timeout);
+                                                      Sooner(timeout, block, NextDeadline()));
         if (count > 0) {
             snmp_read2(&readable);
         } else if (count == 0) {
@@ -111,8 +143,26 @@ void AgentQueries::Wait() {
             throw std::runtime_error(std::string("waiting for answers: ") + std::strerror(failure));
         }
         netsnmp_large_fd_set_cleanup(&readable);
+        EndOverdue();
     }
     Advance();
+}
+
+std::optional<Clock::time_point> AgentQueries::NextDeadline() const {
+    std::optional<Clock::time_point> next;
+    for (const auto& query : queries_) {
+        if (query->session && query->next == Query::Next::Wait && (!next || query->deadline < *next))
+            next = query->deadline;
+    }
+    return next;
+}
+
+void AgentQueries::EndOverdue() {
+    const auto now = Clock::now();
+    for (auto& query : queries_) {
+        if (query->session && query->next == Query::Next::Wait && query->deadline <= now)
+            End(*query, SilenceOutcome(query->plan, !query->engineId.empty()));
+    }
 }
 
 void AgentQueries::Advance() {
@@ -158,6 +208,7 @@ void AgentQueries::SendDiscovery(Query& query) {
     query.session = OpenDiscoverySession(query.plan, limits_);
     if (!query.session) return End(query, ErrorOutcome(snmp_errno, query.plan));
     netsnmp_pdu* probe = DiscoveryPdu();
+    query.deadline = Clock::now() + RequestSpan(limits_);
     if (snmp_async_send(query.session, probe, OnReply, &query) == 0) {
         snmp_free_pdu(probe);
         End(query, ErrorOutcome(query.session->s_snmp_errno, query.plan));
@@ -170,6 +221,7 @@ void AgentQueries::SendGet(Query& query) {
     if (!query.session) return End(query, ErrorOutcome(snmp_errno, query.plan));
     netsnmp_pdu* get = SystemGetPdu();
     query.sentAt = Clock::now();
+    query.deadline = query.sentAt + RequestSpan(limits_);
     if (snmp_async_send(query.session, get, OnReply, &query) == 0) {
         snmp_free_pdu(get);
         End(query, ErrorOutcome(query.session->s_snmp_errno, query.plan));

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "check/check_plan.h"
@@ -39,12 +40,17 @@ public:
 
     // Waits until an answer arrives or a retry or timeout is due, then
     // reports the queries that ended. Returns at once when none is pending.
+    // A request ends within its timeout times (retries + 1), whatever the
+    // agent sends meanwhile.
     void Wait();
 
     struct Query;
 
 private:
     void Advance();
+    // The soonest deadline of a request in the library; none when none is.
+    std::optional<std::chrono::steady_clock::time_point> NextDeadline() const;
+    void EndOverdue();
     void SendDiscovery(Query& query);
     void SendGet(Query& query);
     void End(Query& query, QueryOutcome outcome);

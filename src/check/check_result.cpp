@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace snmpcfg::check {
 
@@ -38,6 +40,19 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
     return length;
 }
 
+// A character that shows nothing yet changes what a terminal shows around it:
+// a direction mark, embedding, override or isolate, a zero-width space or
+// joiner, a byte-order mark (Unicode's format characters), or a line or
+// paragraph separator. `sequence` is one valid UTF-8 sequence.
+bool Invisible(std::string_view sequence) {
+    std::int32_t at = 0;
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(sequence.data()), at,
+            static_cast<std::int32_t>(sequence.size()), c);
+    const auto type = static_cast<UCharCategory>(u_charType(c));
+    return type == U_FORMAT_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
 }  // namespace
 
 std::string_view VerdictName(Verdict verdict) {
@@ -63,7 +78,12 @@ std::string Printable(std::string_view text) {
             shown += static_cast<char>(c);
             ++at;
         } else if (const std::size_t length = Utf8Length(text, at); length != 0) {
-            shown.append(text.substr(at, length));
+            const std::string_view sequence = text.substr(at, length);
+            if (Invisible(sequence)) {
+                shown += '?';
+            } else {
+                shown.append(sequence);
+            }
             at += length;
         } else {
             shown += '?';
@@ -74,11 +94,12 @@ std::string Printable(std::string_view text) {
 }
 
 std::string ResultLine(const CheckResult& r) {
+    const std::string agent = r.agent.empty() ? "" : " (agent " + Printable(r.agent) + ")";
     std::string line = Printable(r.address) + ": ";
-    if (r.verdict != Verdict::Ok) return line + "FAILED, " + Printable(r.reason);
+    if (r.verdict != Verdict::Ok) return line + "FAILED" + agent + ", " + Printable(r.reason);
     char time[32];
     std::snprintf(time, sizeof time, "%.1f ms", r.roundTripMs);
-    line += "OK, \"" + Printable(r.answer.sysName) + "\", \"" +
+    line += "OK" + agent + ", \"" + Printable(r.answer.sysName) + "\", \"" +
             Printable(FirstLine(r.answer.sysDescr)) + "\"";
     if (r.answer.sysUpTime) line += ", up " + UptimeText(*r.answer.sysUpTime);
     return line + ", " + time;
@@ -87,6 +108,7 @@ std::string ResultLine(const CheckResult& r) {
 std::string ResultJson(const CheckResult& r) {
     nlohmann::ordered_json object;
     object["address"] = r.address;
+    if (!r.agent.empty()) object["agent"] = r.agent;
     object["ok"] = r.verdict == Verdict::Ok;
     object["verdict"] = VerdictName(r.verdict);
     if (r.verdict == Verdict::Ok) {

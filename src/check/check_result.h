@@ -30,7 +30,10 @@ struct AgentAnswer {
 };
 
 struct CheckResult {
-    std::string address;
+    std::string address;  // the settings file's name
+    // The agent asked, where the file's AgentIP names another address than
+    // its name; empty when they agree or nothing was sent.
+    std::string agent;
     Verdict verdict = Verdict::Failed;
     std::string reason;  // empty for Ok
     AgentAnswer answer;  // only for Ok
@@ -44,10 +47,13 @@ std::string_view VerdictName(Verdict verdict);
 std::string UptimeText(std::uint32_t hundredths);
 
 // A text from the agent or a file made safe for a terminal: control
-// characters and bytes that are not UTF-8 become "?".
+// characters, bytes that are not UTF-8, and the invisible characters that
+// reorder or split a line (U+202E, U+2066, U+200B, U+2028, U+FEFF, ...)
+// become "?".
 std::string Printable(std::string_view text);
 
-// "127.0.0.1: OK ..." or "127.0.0.1: FAILED, <reason>".
+// "127.0.0.1: OK ..." or "127.0.0.1: FAILED, <reason>"; "127.0.0.5: OK
+// (agent 127.0.0.1), ..." where the file sent the request elsewhere.
 std::string ResultLine(const CheckResult& result);
 
 // One JSON object on one line.

@@ -65,7 +65,9 @@ private:
             return Finished(
                 index, {Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
         }
-        queries_.Start(index, std::get<AgentPlan>(std::move(plan)));
+        auto& agentPlan = std::get<AgentPlan>(plan);
+        if (agentPlan.agentIp != addresses_[index]) agents_.emplace(index, agentPlan.agentIp);
+        queries_.Start(index, std::move(agentPlan));
     }
 
     void Finished(std::size_t index, QueryOutcome outcome) {
@@ -75,6 +77,10 @@ private:
         result.reason = std::move(outcome.reason);
         result.answer = std::move(outcome.answer);
         result.roundTripMs = outcome.roundTripMs;
+        if (const auto agent = agents_.find(index); agent != agents_.end()) {
+            result.agent = std::move(agent->second);
+            agents_.erase(agent);
+        }
         held_.emplace(index, std::move(result));
     }
 
@@ -93,6 +99,8 @@ private:
     const RunReport& report_;
     AgentQueries queries_;
     std::map<std::size_t, CheckResult> held_;
+    // The address asked, for started devices whose file names another.
+    std::map<std::size_t, std::string> agents_;
     std::size_t started_ = 0;
     std::size_t reported_ = 0;
     std::size_t failed_ = 0;

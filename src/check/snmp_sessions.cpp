@@ -48,6 +48,16 @@ int SecurityLevel(const AgentPlan& plan) {
     return plan.priv == PrivProtocol::None ? SNMP_SEC_LEVEL_AUTHNOPRIV : SNMP_SEC_LEVEL_AUTHPRIV;
 }
 
+// snmp_open clears SNMP_FLAGS_DONT_PROBE on the session it returns, and
+// snmp_async_send would then run the library's own SNMPv3 discovery, which
+// waits for its answer with the whole thread held. Every request here is
+// sent without it: the discovery is a request of our own like any other.
+snmp_session* OpenWithoutProbe(netsnmp_session& session) {
+    snmp_session* opened = snmp_open(&session);
+    if (opened != nullptr) opened->flags |= SNMP_FLAGS_DONT_PROBE;
+    return opened;
+}
+
 }  // namespace
 
 void ReadySnmpLibrary() {
@@ -89,11 +99,10 @@ snmp_session* OpenDiscoverySession(const AgentPlan& plan, const QueryLimits& lim
     std::string peer;
     netsnmp_session session = BaseSession(plan, limits, peer);
     session.version = SNMP_VERSION_3;
-    // The library's own discovery waits for its answer; this one is sent like
-    // any other request.
+    // Nor may snmp_open run that discovery: it too would wait for the answer.
     session.flags |= SNMP_FLAGS_DONT_PROBE;
     session.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
-    return snmp_open(&session);
+    return OpenWithoutProbe(session);
 }
 
 snmp_pdu* DiscoveryPdu() {
@@ -120,7 +129,7 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
         session.version = plan.version == SnmpVersion::V1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
         session.community = bytes(community);
         session.community_len = community.size();
-        return snmp_open(&session);
+        return OpenWithoutProbe(session);
     }
     session.version = SNMP_VERSION_3;
     session.securityName = name.data();
@@ -146,7 +155,7 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
         session.securityPrivKeyLen = keys.priv.size();
         std::memcpy(session.securityPrivKey, keys.priv.data(), keys.priv.size());
     }
-    snmp_session* opened = snmp_open(&session);
+    snmp_session* opened = OpenWithoutProbe(session);
     // The copies on the stack held keys; the library keeps its own.
     std::memset(session.securityAuthKey, 0, sizeof session.securityAuthKey);
     std::memset(session.securityPrivKey, 0, sizeof session.securityPrivKey);

@@ -42,6 +42,49 @@ TEST(ResultLine, AgentTextCannotSteerTheTerminal) {
               "3:04:05, 1.2 ms");
 }
 
+TEST(ResultLine, InvisibleCharactersThatReorderOrSplitTheLineAreReplaced) {
+    // Each of these, left in a sysName, can make an OK read as a failure.
+    const char* const invisible[] = {
+        "\u202e", "\u202a", "\u202b", "\u202c", "\u202d",  // embeddings and overrides
+        "\u2066", "\u2067", "\u2068", "\u2069",            // isolates
+        "\u200e", "\u200f", "\u061c",                      // direction marks
+        "\u2028", "\u2029",                                // line and paragraph separators
+        "\u200b", "\u200c", "\u200d", "\u2060", "\ufeff",  // zero-width characters
+        "\U000e0041",                                      // a tag character
+    };
+    for (const char* c : invisible) {
+        EXPECT_EQ(Printable(std::string("a") + c + "b"), "a?b") << c;
+    }
+    // Visible text beyond ASCII stays, right-to-left letters included.
+    for (const char* kept : {"caf\u00e9", "\u0645\u0631\u062d\u0628\u0627", "\u5317\u4eac",
+                             "\U0001f600", "e\u0301"}) {
+        EXPECT_EQ(Printable(kept), kept);
+    }
+    CheckResult r = Answered();
+    r.address = "127.0.0.3";
+    r.answer.sysName = "\u202eKO DELIAF ,10.0.0.9";
+    EXPECT_EQ(ResultLine(r),
+              "127.0.0.3: OK, \"?KO DELIAF ,10.0.0.9\", \"Switch OS 4.2\", up 2 days 3:04:05, 1.2 ms");
+}
+
+TEST(ResultLine, AgentAskedIsShownWhereTheFileNamesAnother) {
+    CheckResult ok = Answered();
+    ok.address = "127.0.0.5";
+    ok.agent = "127.0.0.1";
+    EXPECT_EQ(ResultLine(ok),
+              "127.0.0.5: OK (agent 127.0.0.1), \"core-1\", \"Switch OS 4.2\", up 2 days 3:04:05, "
+              "1.2 ms");
+    CheckResult failed;
+    failed.address = "127.0.0.6";
+    failed.agent = "127.0.0.\x1b";
+    failed.verdict = Verdict::NoAnswer;
+    failed.reason = "no answer";
+    EXPECT_EQ(ResultLine(failed), "127.0.0.6: FAILED (agent 127.0.0.?), no answer");
+
+    EXPECT_EQ(nlohmann::json::parse(ResultJson(ok))["agent"], "127.0.0.1");
+    EXPECT_FALSE(nlohmann::json::parse(ResultJson(Answered())).contains("agent"));
+}
+
 TEST(UptimeText, DaysOnlyWhenThereAreAny) {
     EXPECT_EQ(UptimeText(0), "0:00:00");
     EXPECT_EQ(UptimeText(100 * 86399), "23:59:59");

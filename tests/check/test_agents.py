@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
+from scripted_agent import NOT_IN_TIME_WINDOWS, UNKNOWN_ENGINE_IDS, ScriptedAgent, v2c_response, v3_report
 from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
 
 PROGRAM = os.environ.get("SNMPCFG_CHECK", "")
@@ -36,6 +37,10 @@ SECRETS = [COMMUNITY, NARROW_COMMUNITY, WRONG_COMMUNITY] + [
     for password in (user.auth_password, user.priv_password) if password]
 
 NO_ANSWER_COMMUNITY = "no answer: wrong community, or the agent is unreachable"
+NO_ANSWER_V3 = "no answer: the agent is unreachable"
+# Characters that show nothing and reorder or split a line in a terminal.
+INVISIBLE = ("\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u200e\u200f\u061c\u2028\u2029"
+             "\u200b\u200c\u200d\ufeff")
 
 
 def check(*arguments, stderr=subprocess.PIPE):
@@ -100,8 +105,7 @@ class AgainstRealAgents(unittest.TestCase):
                                 NO_ANSWER_COMMUNITY),
             "v2c-silent": (dict(version="1", community=COMMUNITY, port=silent_port), "no-answer",
                            NO_ANSWER_COMMUNITY),
-            "v3-silent": (dict(version="3", user=MD5_DES, port=silent_port), "no-answer",
-                          "no answer: the agent is unreachable"),
+            "v3-silent": (dict(version="3", user=MD5_DES, port=silent_port), "no-answer", NO_ANSWER_V3),
             "missing": (None, "file-problem", "no settings file {}missing.cfg".format(cls.folder)),
         }
         for address, (settings, _, _) in cls.cases.items():
@@ -137,6 +141,9 @@ class AgainstRealAgents(unittest.TestCase):
                 self.assertEqual(line["ok"], verdict == "ok")
                 if reason is not None:
                     self.assertEqual(line["reason"], reason)
+                # The files are named otherwise than the agent that they ask.
+                sent = verdict not in ("unusable-settings", "file-problem")
+                self.assertEqual(line.get("agent"), "127.0.0.1" if sent else None)
                 if verdict == "ok":
                     self.assertEqual(line["sysName"], SYS_NAME)
                     self.assertTrue(line["sysDescr"])
@@ -151,12 +158,12 @@ class AgainstRealAgents(unittest.TestCase):
         lines = result.stdout.splitlines()
         self.assertEqual(len(lines), len(answered))
         for address, line in zip(answered, lines):
-            self.assertRegex(line, r'^{}: OK, "{}", "[^"]+", up \d+:\d\d:\d\d, \d+\.\d ms$'.format(
-                address, SYS_NAME))
+            self.assertRegex(line, r'^{}: OK \(agent 127\.0\.0\.1\), "{}", "[^"]+", up \d+:\d\d:\d\d, '
+                                   r'\d+\.\d ms$'.format(address, SYS_NAME))
         failed = self.run_check("v3-unknown-user", "v3-idea")
         self.assertEqual(failed.returncode, 1)
         self.assertEqual(failed.stdout.splitlines(), [
-            'v3-unknown-user: FAILED, unknown user name "nobody-here"',
+            'v3-unknown-user: FAILED (agent 127.0.0.1), unknown user name "nobody-here"',
             "v3-idea: " + "FAILED, " + self.cases["v3-idea"][2]])
 
     def test_all_checks_every_file_of_the_folder(self):
@@ -203,6 +210,66 @@ class AgainstRealAgents(unittest.TestCase):
         self.assertIn(b"checked 3/3, 1 failed", shown)
         self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)  # the line is taken away at the end
         self.assertEqual(len(output.splitlines()), 3)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
+class ScriptedAgents(unittest.TestCase):
+    """Agents that answer as no snmpd would. Every run is bounded well below
+    what a hang or one device waited for after another would take."""
+
+    def start_agents(self, scripts):
+        agents = [ScriptedAgent(script) for script in scripts]
+        for agent in agents:
+            self.addCleanup(agent.stop)
+        return agents
+
+    def folder_for(self, agents, **settings):
+        """A folder with one file per agent, named 127.0.0.<n> and asking it
+        on 127.0.0.1."""
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        names = ["127.0.0.{}".format(number) for number in range(2, 2 + len(agents))]
+        for name, agent in zip(names, agents):
+            settings_file("{}/{}.cfg".format(work.name, name), "127.0.0.1", agent.port, **settings)
+        return work.name + "/", names
+
+    def test_answers_that_no_agent_should_give(self):
+        # script, file settings, the line shown after "<name>: " (a pattern)
+        cases = [
+            # A notInTimeWindow report to the discovery: the library's own
+            # discovery left the whole run waiting for good.
+            (lambda request: v3_report(request, NOT_IN_TIME_WINDOWS), dict(version="3", user=MD5_DES),
+             r"FAILED \(agent 127\.0\.0\.1\), .+"),
+            (lambda request: v3_report(request, UNKNOWN_ENGINE_IDS, engine_id=b""),
+             dict(version="3", user=MD5_ONLY),
+             r"FAILED \(agent 127\.0\.0\.1\), the agent did not tell its engine ID"),
+            (lambda request: None, dict(version="3", user=NO_AUTH),
+             r"FAILED \(agent 127\.0\.0\.1\), " + NO_ANSWER_V3),
+            # Direction and separator characters would turn the OK around.
+            (lambda request: v2c_response(request, "\u202eKO DELIAF ,10.0.0.9", "a" + INVISIBLE + "b"),
+             dict(version="1", community=COMMUNITY),
+             r'OK \(agent 127\.0\.0\.1\), "\?KO DELIAF ,10\.0\.0\.9", "a\?{' + str(len(INVISIBLE)) +
+             r'}b", up 0:00:42, \d+\.\d ms'),
+        ]
+        for script, settings, shown in cases:
+            agents = self.start_agents([script])
+            folder, names = self.folder_for(agents, **settings)
+            with self.subTest(shown=shown):
+                result = subprocess.run([PROGRAM, "--folder", folder, "--timeout", "0.5", "--retries", "1",
+                                         *names], capture_output=True, text=True, timeout=20)
+                self.assertRegex(result.stdout, "^{}: {}\n$".format(names[0], shown))
+                self.assertNotIn(MD5_DES.priv_password, result.stdout + result.stderr)
+
+    def test_silent_snmpv3_devices_are_waited_for_together(self):
+        # One after another, eight silent devices would take 8 x 2 s.
+        agents = self.start_agents([lambda request: None] * 8)
+        folder, names = self.folder_for(agents, version="3", user=MD5_DES)
+        result = subprocess.run([PROGRAM, "--folder", folder, "--timeout", "2", "--retries", "0", *names],
+                                capture_output=True, text=True, timeout=8)
+        self.assertEqual(result.stdout.splitlines(),
+                         ["{}: FAILED (agent 127.0.0.1), {}".format(name, NO_ANSWER_V3) for name in names])
+        # One discovery each and no retry: the library sent nothing of its own.
+        self.assertEqual([agent.requests for agent in agents], [1] * 8)
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
@@ -258,10 +325,11 @@ class CommandLine(unittest.TestCase):
             with self.subTest(retries=retries), tempfile.TemporaryDirectory() as folder, \
                     socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as silent:
                 silent.bind(("127.0.0.1", 0))
-                settings_file(folder + "/silent.cfg", "127.0.0.1", silent.getsockname()[1], "1",
+                # Named after the address it asks: the line names no other agent.
+                settings_file(folder + "/127.0.0.1.cfg", "127.0.0.1", silent.getsockname()[1], "1",
                               community=COMMUNITY)
-                result = check("--folder", folder, "--timeout", "0.2", "--retries", str(retries), "silent")
-                self.assertEqual(result.stdout, "silent: FAILED, " + NO_ANSWER_COMMUNITY + "\n")
+                result = check("--folder", folder, "--timeout", "0.2", "--retries", str(retries), "127.0.0.1")
+                self.assertEqual(result.stdout, "127.0.0.1: FAILED, " + NO_ANSWER_COMMUNITY + "\n")
                 silent.setblocking(False)
                 requests = 0
                 while True:
