@@ -51,7 +51,7 @@ std::vector<oid> ConsumeName(FuzzedDataProvider& data) {
     return name;
 }
 
-void AddVariable(FuzzedDataProvider& data, netsnmp_pdu& pdu) {
+void AddAnyVariable(FuzzedDataProvider& data, netsnmp_pdu& pdu) {
     const std::vector<oid> name = ConsumeName(data);
     const u_char type = data.ConsumeBool() ? data.PickValueInArray(kTypes)
                                            : data.ConsumeIntegral<u_char>();
@@ -62,6 +62,18 @@ void AddVariable(FuzzedDataProvider& data, netsnmp_pdu& pdu) {
     // A type or length that the library refuses leaves the variable out, as
     // its parser would drop the packet.
     snmp_pdu_add_variable(&pdu, name.data(), name.size(), type, value.data(), value.size());
+}
+
+// Mostly the value asked for at this place, of its own type and with any
+// bytes, so that whole answers come up often; otherwise anything.
+void AddVariable(FuzzedDataProvider& data, netsnmp_pdu& pdu, std::size_t place) {
+    if (data.ConsumeBool()) return AddAnyVariable(data, pdu);
+    const SystemValue& asked = kSystemValues[place % std::size(kSystemValues)];
+    std::string value = data.ConsumeRandomLengthString(600);
+    if (asked.type == ASN_TIMETICKS) value.resize(sizeof(long));
+    if (asked.type == ASN_OBJECT_ID) value.resize(value.size() / sizeof(oid) * sizeof(oid));
+    snmp_pdu_add_variable(&pdu, asked.name, kSysOidLength, asked.type, value.data(),
+                          value.size());
 }
 
 AgentPlan ConsumePlan(FuzzedDataProvider& data) {
@@ -102,11 +114,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
     const AgentPlan plan = ConsumePlan(data);
-    netsnmp_pdu* pdu = snmp_pdu_create(data.ConsumeBool() ? SNMP_MSG_RESPONSE : SNMP_MSG_REPORT);
-    pdu->errstat = data.ConsumeIntegral<long>();
-    pdu->errindex = data.ConsumeIntegral<long>();
-    const auto count = data.ConsumeIntegralInRange<int>(0, 8);
-    for (int i = 0; i < count && data.remaining_bytes() > 0; ++i) AddVariable(data, *pdu);
+    // Where the data runs out, a clean response with the four values.
+    netsnmp_pdu* pdu = snmp_pdu_create(data.ConsumeBool() ? SNMP_MSG_REPORT : SNMP_MSG_RESPONSE);
+    if (data.ConsumeBool()) {
+        pdu->errstat = data.ConsumeIntegral<long>();
+        pdu->errindex = data.ConsumeIntegral<long>();
+    }
+    const std::size_t count =
+        data.ConsumeBool() ? data.ConsumeIntegralInRange<std::size_t>(0, 8) : 4;
+    for (std::size_t place = 0; place < count; ++place) AddVariable(data, *pdu, place);
 
     const QueryOutcome outcome = AnswerOutcome(*pdu, plan);
     const bool clean = pdu->command == SNMP_MSG_RESPONSE && pdu->errstat == SNMP_ERR_NOERROR;
