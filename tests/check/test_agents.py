@@ -261,15 +261,31 @@ class ScriptedAgents(unittest.TestCase):
                 self.assertNotIn(MD5_DES.priv_password, result.stdout + result.stderr)
 
     def test_silent_snmpv3_devices_are_waited_for_together(self):
-        # One after another, eight silent devices would take 8 x 2 s.
-        agents = self.start_agents([lambda request: None] * 8)
-        folder, names = self.folder_for(agents, version="3", user=MD5_DES)
-        result = subprocess.run([PROGRAM, "--folder", folder, "--timeout", "2", "--retries", "0", *names],
-                                capture_output=True, text=True, timeout=8)
-        self.assertEqual(result.stdout.splitlines(),
-                         ["{}: FAILED (agent 127.0.0.1), {}".format(name, NO_ANSWER_V3) for name in names])
-        # One discovery each and no retry: the library sent nothing of its own.
-        self.assertEqual([agent.requests for agent in agents], [1] * 8)
+        # One after another, eight silent devices would take 8 x 2 s: the
+        # run is cut off long before that.
+        def engine_then_silence():
+            told = []
+
+            def script(request):
+                told.append(request)
+                return v3_report(request, UNKNOWN_ENGINE_IDS) if len(told) == 1 else None
+            return script
+
+        cases = [  # a script per agent, the reason, requests each agent gets
+            (lambda: lambda request: None, NO_ANSWER_V3, 1),
+            (engine_then_silence, "wrong privacy password (decryption error): the agent told its engine ID "
+                                  "but left the encrypted request unanswered", 2),
+        ]
+        for script, reason, requests in cases:
+            with self.subTest(reason=reason):
+                agents = self.start_agents([script() for _ in range(8)])
+                folder, names = self.folder_for(agents, version="3", user=MD5_DES)
+                result = subprocess.run([PROGRAM, "--folder", folder, "--timeout", "2", "--retries", "0", *names],
+                                        capture_output=True, text=True, timeout=8)
+                self.assertEqual(result.stdout.splitlines(),
+                                 ["{}: FAILED (agent 127.0.0.1), {}".format(name, reason) for name in names])
+                # No retry, and nothing that the library sends of its own.
+                self.assertEqual([agent.requests for agent in agents], [requests] * 8)
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
