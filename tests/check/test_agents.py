@@ -239,7 +239,8 @@ class ScriptedAgents(unittest.TestCase):
             # A notInTimeWindow report to the discovery: the library's own
             # discovery left the whole run waiting for good.
             (lambda request: v3_report(request, NOT_IN_TIME_WINDOWS), dict(version="3", user=MD5_DES),
-             r"FAILED \(agent 127\.0\.0\.1\), .+"),
+             r"FAILED \(agent 127\.0\.0\.1\), the agent's clock did not match after a retry \(not in time "
+             r"window\)"),
             (lambda request: v3_report(request, UNKNOWN_ENGINE_IDS, engine_id=b""),
              dict(version="3", user=MD5_ONLY),
              r"FAILED \(agent 127\.0\.0\.1\), the agent did not tell its engine ID"),
@@ -258,7 +259,8 @@ class ScriptedAgents(unittest.TestCase):
                 result = subprocess.run([PROGRAM, "--folder", folder, "--timeout", "0.5", "--retries", "1",
                                          *names], capture_output=True, text=True, timeout=20)
                 self.assertRegex(result.stdout, "^{}: {}\n$".format(names[0], shown))
-                self.assertNotIn(MD5_DES.priv_password, result.stdout + result.stderr)
+                for secret in SECRETS:
+                    self.assertNotIn(secret, result.stdout + result.stderr)
 
     def test_silent_snmpv3_devices_are_waited_for_together(self):
         # One after another, eight silent devices would take 8 x 2 s: the
