@@ -199,31 +199,57 @@ std::string TemporaryPattern(const std::string& name) {
     return pattern;
 }
 
-ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
-                              const OpenedFile* existing) {
-    const int folder = where.folder.Get();
-    std::string pattern = TemporaryPattern(where.name);
-    TempFile temp(folder);
+// The temporary file that becomes the file: open, written, not yet named
+// where the file system made it unnamed.
+struct Replacement {
+    explicit Replacement(int folder) : temp(folder) {}
+    Descriptor fd;
+    std::string pattern;
+    TempFile temp;
     bool unnamed = false;
-    const Descriptor fd(OpenTemporary(folder, pattern, temp, unnamed));
-    if (!fd.Valid()) return Outcome(Replaced::NoTempFile);
+};
+
+enum class Flush { Now, ByCaller };
+
+ReplaceResult WriteReplacement(const SettingsLocation& where, const std::string& bytes,
+                               const OpenedFile* existing, Replacement& replacement,
+                               Flush flush) {
+    const int folder = where.folder.Get();
+    replacement.pattern = TemporaryPattern(where.name);
+    replacement.fd = Descriptor(
+        OpenTemporary(folder, replacement.pattern, replacement.temp, replacement.unnamed));
+    const int fd = replacement.fd.Get();
+    if (fd < 0) return Outcome(Replaced::NoTempFile);
     // Owner only, whatever the umask or a default ACL of the folder gave it,
     // until it is complete.
-    if (::fchmod(fd.Get(), kNewFileMode) != 0 || !WriteAll(fd.Get(), bytes))
-        return Outcome(Replaced::Failed);
-    const ReplaceResult attributes = TakeOverAttributes(fd.Get(), existing);
+    if (::fchmod(fd, kNewFileMode) != 0 || !WriteAll(fd, bytes)) return Outcome(Replaced::Failed);
+    const ReplaceResult attributes = TakeOverAttributes(fd, existing);
     if (attributes.outcome != Replaced::Done) return attributes;
-    if (::fsync(fd.Get()) != 0) return Outcome(Replaced::Failed);
-    // No /proc, or a file system that takes shorter names: no temporary file here.
-    if (unnamed && !NameUnnamed(fd.Get(), folder, pattern)) return Outcome(Replaced::NoTempFile);
-    if (unnamed) temp.Named(pattern);
-    // The rename follows the naming at once, so that a kill finds the name
-    // there only for that moment; fsync has already reported any write error.
-    if (::renameat(folder, temp.Name().c_str(), folder, where.name.c_str()) != 0)
-        return Outcome(Replaced::Failed);
-    temp.Keep();
-    SyncFolder(folder);
+    if (flush == Flush::Now && ::fsync(fd) != 0) return Outcome(Replaced::Failed);
     return {Replaced::Done, {}};
+}
+
+ReplaceResult RenameReplacement(const SettingsLocation& where, Replacement& replacement) {
+    const int folder = where.folder.Get();
+    // No /proc, or a file system that takes shorter names: no temporary file here.
+    if (replacement.unnamed && !NameUnnamed(replacement.fd.Get(), folder, replacement.pattern))
+        return Outcome(Replaced::NoTempFile);
+    if (replacement.unnamed) replacement.temp.Named(replacement.pattern);
+    // The rename follows the naming at once, so that a kill finds the name
+    // there only for that moment; the flush has already reported any write error.
+    if (::renameat(folder, replacement.temp.Name().c_str(), folder, where.name.c_str()) != 0)
+        return Outcome(Replaced::Failed);
+    replacement.temp.Keep();
+    return {Replaced::Done, {}};
+}
+
+ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
+                              const OpenedFile* existing) {
+    Replacement replacement(where.folder.Get());
+    ReplaceResult result = WriteReplacement(where, bytes, existing, replacement, Flush::Now);
+    if (result.outcome == Replaced::Done) result = RenameReplacement(where, replacement);
+    if (result.outcome == Replaced::Done) SyncFolder(where.folder.Get());
+    return result;
 }
 
 }  // namespace
@@ -273,6 +299,53 @@ std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::strin
     const ReplaceResult replaced = ReplaceByRename(where, bytes, existing);
     if (replaced.outcome != Replaced::NoTempFile) return replaced.error;
     return RewriteInPlace(where, bytes, existing);
+}
+
+struct PreparedReplacement::State {
+    SettingsLocation where;
+    OpenedFile existing;
+    std::unique_ptr<Replacement> replacement;  // none once the file was rewritten in place
+};
+
+PreparedReplacement::PreparedReplacement() = default;
+PreparedReplacement::~PreparedReplacement() = default;
+PreparedReplacement::PreparedReplacement(PreparedReplacement&&) noexcept = default;
+PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&&) noexcept = default;
+
+bool PreparedReplacement::Pending() const { return state_ && state_->replacement; }
+
+int PreparedReplacement::FileSystemHandle() const {
+    return Pending() ? state_->replacement->fd.Get() : -1;
+}
+
+std::error_code PreparedReplacement::Commit() {
+    if (!Pending()) return {};
+    const ReplaceResult renamed = RenameReplacement(state_->where, *state_->replacement);
+    state_->replacement.reset();  // a temporary file left unnamed goes with its descriptor
+    return renamed.error;
+}
+
+std::error_code PrepareReplacement(SettingsLocation where, const std::string& bytes,
+                                   OpenedFile existing, PreparedReplacement& out) {
+    out = PreparedReplacement();
+    if (bytes.size() > kMaxSettingsFileSize) return Errno(EFBIG);
+    auto state = std::make_unique<PreparedReplacement::State>(
+        PreparedReplacement::State{std::move(where), std::move(existing), nullptr});
+    const OpenedFile* old = state->existing.exists ? &state->existing : nullptr;
+    state->replacement = std::make_unique<Replacement>(state->where.folder.Get());
+    const ReplaceResult written =
+        WriteReplacement(state->where, bytes, old, *state->replacement, Flush::ByCaller);
+    if (written.outcome == Replaced::Failed) return written.error;
+    if (written.outcome == Replaced::NoTempFile) {
+        state->replacement.reset();
+        if (std::error_code error = RewriteInPlace(state->where, bytes, old)) return error;
+    }
+    out.state_ = std::move(state);
+    return {};
+}
+
+std::error_code FlushFileSystem(int fd) {
+    return ::syncfs(fd) == 0 ? std::error_code() : LastSystemError();
 }
 
 }  // namespace snmpcfg

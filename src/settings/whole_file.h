@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -48,5 +49,44 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes);
 // no temporary file stays behind.
 std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
                                  const OpenedFile* existing);
+
+// ReplaceWholeFile in two steps, for saves of many files whose durability
+// costs one flush of the file system: PrepareReplacement writes the temporary
+// file without flushing it, the caller flushes the file system (FlushFileSystem),
+// Commit renames the temporary file over the file, and the caller flushes again.
+// After a crash at any point the name holds the whole old file or the whole
+// new one. Where no temporary file can be made, the in-place rewrite happens
+// at once, flushed, and Commit has nothing left to do.
+class PreparedReplacement {
+public:
+    PreparedReplacement();
+    ~PreparedReplacement();  // removes a temporary file that was not committed
+    PreparedReplacement(PreparedReplacement&&) noexcept;
+    PreparedReplacement& operator=(PreparedReplacement&&) noexcept;
+
+    // False when there is nothing to commit: the file was unchanged, or it
+    // was rewritten in place already.
+    bool Pending() const;
+    // A descriptor on the file system that holds the replacement; -1 when
+    // nothing is pending.
+    int FileSystemHandle() const;
+    // Puts the replacement in place; the error says why it could not.
+    std::error_code Commit();
+
+    struct State;
+
+private:
+    friend std::error_code PrepareReplacement(SettingsLocation where, const std::string& bytes,
+                                              OpenedFile existing, PreparedReplacement& out);
+    std::unique_ptr<State> state_;
+};
+
+// `existing.exists` false: the file is new.
+std::error_code PrepareReplacement(SettingsLocation where, const std::string& bytes,
+                                   OpenedFile existing, PreparedReplacement& out);
+
+// Flushes the file system that holds the descriptor's file; the error says
+// why the data may not be on disk.
+std::error_code FlushFileSystem(int fd);
 
 }  // namespace snmpcfg
