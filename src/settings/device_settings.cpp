@@ -8,25 +8,6 @@
 
 namespace snmpcfg {
 
-const std::array<SettingsKey, 16> kSettingsKeys = {{
-    {"AgentIP", &DeviceSettings::AgentIP},
-    {"AgentPort", &DeviceSettings::AgentPort},
-    {"Version", &DeviceSettings::Version},
-    {"SecurityName", &DeviceSettings::SecurityName},
-    {"AuthPassword", &DeviceSettings::AuthPassword},
-    {"PrivPassword", &DeviceSettings::PrivPassword},
-    {"AuthProtocol", &DeviceSettings::AuthProtocol},
-    {"PrivProtocol", &DeviceSettings::PrivProtocol},
-    {"ContextEngineID", &DeviceSettings::ContextEngineID},
-    {"SecurityLevel", &DeviceSettings::SecurityLevel},
-    {"ContextName", &DeviceSettings::ContextName},
-    {"GetCommStr", &DeviceSettings::GetCommStr},
-    {"SetCommStr", &DeviceSettings::SetCommStr},
-    {"UpdateDate", &DeviceSettings::UpdateDate},
-    {"UpdateTime", &DeviceSettings::UpdateTime},
-    {"SecurityModel", &DeviceSettings::SecurityModel},
-}};
-
 std::string SettingsFilePath(std::string_view folder, std::string_view address) {
     std::string path;
     path.reserve(folder.size() + address.size() + 4);
@@ -57,7 +38,7 @@ void LoadDeviceSettings(DeviceSettings& settings, const std::string& path) {
 
 void StampDeviceSettings(DeviceSettings& settings, const Clock& clock) {
     // Assigned as a string object: g++ 12 misreads a literal assigned here (-Wrestrict).
-    settings.SecurityModel = std::string("3");
+    settings.SecurityModel = std::string(kUserSecurityModel);
     // Each stamp reads the clock itself, the date first: a save just before
     // midnight can pair one day's date with the next day's time.
     settings.UpdateDate = DateText(clock.Now());
