@@ -4,7 +4,7 @@
 
 #include "dialog/configuration.h"
 #include "dialog/form_host.h"
-#include "dialog/snmp_version.h"
+#include "dialog/stored_choice.h"
 #include "dialog/startup_switches.h"
 
 namespace snmpcfg::set {
@@ -28,20 +28,17 @@ public:
     std::string savedPath;
 };
 
-std::string VersionName(const TConfigForm& form) {
-    const int index = form.RG_SNMPProtoclVersion.ItemIndex();
-    const auto& items = form.RG_SNMPProtoclVersion.Items();
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return "no version";
-    std::string name = items[static_cast<std::size_t>(index)];
-    std::erase(name, '&');  // the mnemonic's mark
-    return name;
-}
-
 // Why the form would not take a change: its box or list is disabled, as the
 // dialog shows it for this version and these protocols.
 std::string Unavailable(const TConfigForm& form, std::string_view option, bool v3Field) {
-    const bool v3 = form.RG_SNMPProtoclVersion.ItemIndex() == kSnmpV3Index;
-    if (v3Field != v3) return std::string(option) + " is not used by " + VersionName(form);
+    const int position = form.RG_SNMPProtoclVersion.ItemIndex();
+    // No version selected shows the fields of SNMPv1.
+    const SnmpVersion version = ChoiceAt(kVersionChoices, position, SnmpVersion::V1);
+    const bool v3 = version == SnmpVersion::V3;
+    if (v3Field != v3) {
+        const auto shown = static_cast<std::size_t>(PositionOf(kVersionChoices, version));
+        return std::string(option) + " is not used by " + std::string(kVersionChoices[shown].text);
+    }
     if (option == "--priv-password") return std::string(option) + " needs a privacy protocol";
     return std::string(option) + " needs an authentication protocol";
 }
@@ -50,16 +47,24 @@ std::string Unavailable(const TConfigForm& form, std::string_view option, bool v
 // version first, which enables its fields, then the protocols, which enable
 // theirs, then the texts. A change that the form does not take refuses the device.
 std::optional<std::string> Apply(TConfigForm& form, const Changes& c) {
-    if (c.version) form.RG_SNMPProtoclVersion.UserSelect(*c.version);
-    const auto pick = [&](DropDownList& list, const std::optional<int>& index,
+    if (c.version) form.RG_SNMPProtoclVersion.UserSelect(PositionOf(kVersionChoices, *c.version));
+    const auto pick = [&](DropDownList& list, std::optional<int> position,
                           std::string_view option) -> std::optional<std::string> {
-        if (!index || list.ItemIndex() == *index) return std::nullopt;
-        list.UserPick(*index);
-        if (list.ItemIndex() != *index) return Unavailable(form, option, true);
+        if (!position || list.ItemIndex() == *position) return std::nullopt;
+        list.UserPick(*position);
+        if (list.ItemIndex() != *position) return Unavailable(form, option, true);
         return std::nullopt;
     };
-    if (auto refused = pick(form.CB_AuthProtocol, c.authProtocol, "--auth-protocol")) return refused;
-    if (auto refused = pick(form.CB_PrivProtocol, c.privProtocol, "--priv-protocol")) return refused;
+    const auto positionIn = [](const auto& table, const auto& code) -> std::optional<int> {
+        if (!code) return std::nullopt;
+        return PositionOf(table, *code);
+    };
+    if (auto refused = pick(form.CB_AuthProtocol, positionIn(kAuthProtocolChoices, c.authProtocol),
+                            "--auth-protocol"))
+        return refused;
+    if (auto refused = pick(form.CB_PrivProtocol, positionIn(kPrivProtocolChoices, c.privProtocol),
+                            "--priv-protocol"))
+        return refused;
     // The port box takes 1 to 255 from the keyboard; the file holds any port,
     // so the port is written as the program writes it, which the box keeps.
     if (c.port) form.ED_Port.SetText(*c.port);

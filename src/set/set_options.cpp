@@ -20,11 +20,20 @@ constexpr int kCreateOption = 1006;
 constexpr int kVerifyOption = 1007;
 constexpr int kSecretOption = 1100;  // + the secret's number
 
-// The words of a choice, each at the index of its item in the dialog.
-using Words = std::array<std::string_view, 3>;
-constexpr Words kVersionWords = {"v1", "v2c", "v3"};
-constexpr Words kAuthWords = {"none", "md5", "sha"};
-constexpr Words kPrivWords = {"none", "des", "idea"};
+// The word that the command line takes for each code of a choice.
+template <typename Code>
+struct Word {
+    std::string_view word;
+    Code code;
+};
+template <typename Code>
+using Words = std::array<Word<Code>, 3>;
+constexpr Words<SnmpVersion> kVersionWords = {
+    {{"v1", SnmpVersion::V1}, {"v2c", SnmpVersion::V2c}, {"v3", SnmpVersion::V3}}};
+constexpr Words<AuthProtocol> kAuthWords = {
+    {{"none", AuthProtocol::None}, {"md5", AuthProtocol::HmacMd5}, {"sha", AuthProtocol::HmacSha}}};
+constexpr Words<PrivProtocol> kPrivWords = {
+    {{"none", PrivProtocol::None}, {"des", PrivProtocol::CbcDes}, {"idea", PrivProtocol::CbcIdea}}};
 
 std::vector<option> OptionTable() {
     std::vector<option> table = check::kDeviceOptions;
@@ -49,19 +58,18 @@ std::vector<option> OptionTable() {
     return table;
 }
 
-std::string Listed(const Words& words) {
-    return std::string(words[0]) + ", " + std::string(words[1]) + " or " + std::string(words[2]);
-}
-
-std::optional<std::string> Choose(std::optional<int>& field, const Words& words,
+template <typename Code>
+std::optional<std::string> Choose(std::optional<Code>& field, const Words<Code>& words,
                                   std::string_view option, const char* value) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == value) {
-            field = static_cast<int>(i);
+    for (const Word<Code>& word : words) {
+        if (word.word == value) {
+            field = word.code;
             return std::nullopt;
         }
     }
-    return std::string(option) + " takes " + Listed(words) + ", not \"" + value + "\"";
+    return std::string(option) + " takes " + std::string(words[0].word) + ", " +
+           std::string(words[1].word) + " or " + std::string(words[2].word) + ", not \"" + value +
+           "\"";
 }
 
 // "--version v3" as "--version=v3": --version alone shows the program's version.
