@@ -32,6 +32,10 @@ struct OpenedFile {
 // file" for a device or a pipe), of an owner that the folder lets us trust
 // (EACCES), of at most kMaxSettingsFileSize bytes (EFBIG). A file without any
 // write permission bit is read-only also for root (EACCES for ReadWrite).
+// The file is then locked (file_lock.h): shared for Read, exclusive for
+// ReadWrite, until `file` goes. A file that another save replaced while this
+// one waited for its lock is let go, and the name opened again, a few times
+// at most (FileError::KeptChanging).
 std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file);
 
 // All the bytes of an opened file; EFBIG when it has grown past the limit.
