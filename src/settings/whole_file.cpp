@@ -12,6 +12,7 @@
 #include "settings/file_attributes.h"
 #include "settings/file_error.h"
 #include "settings/file_lock.h"
+#include "settings/file_system.h"
 
 namespace snmpcfg {
 
@@ -249,12 +250,16 @@ std::error_code OpenChecked(const SettingsLocation& where, Access access, Opened
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
     if (S_ISDIR(file.info.st_mode)) return Errno(EISDIR);
     if (!S_ISREG(file.info.st_mode)) return FileError::NotRegularFile;
+    if (std::error_code error = CheckStoredFile(named.Get())) return error;
     if (!TrustedIn(where.folderInfo, file.info.st_uid)) return Errno(EACCES);
     if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
     if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return Errno(EACCES);
     // The file just checked, opened again through its descriptor: no other
-    // file can take its name in between.
-    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC;
+    // file can take its name in between. No read of a regular file waits
+    // for anything but the disk, so O_NONBLOCK costs nothing and keeps any
+    // file that slipped through from blocking the program.
+    const int flags =
+        (access == Access::Read ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     file.fd = Descriptor(::open(SelfPath(named.Get()).c_str(), flags));
     return file.fd.Valid() ? std::error_code() : LastSystemError();
 }

@@ -29,7 +29,8 @@ struct OpenedFile {
 // Opens the name without following a link, checks what it opened on the
 // descriptor, and only then opens the file itself for reading, or for
 // reading and writing: it must be a regular file (EISDIR, or "not a regular
-// file" for a device or a pipe), of an owner that the folder lets us trust
+// file" for a device or a pipe) on a file system that stores it
+// (FileError::PseudoFile for /proc, /sys and their kind), of an owner that the folder lets us trust
 // (EACCES), of at most kMaxSettingsFileSize bytes (EFBIG). A file without any
 // write permission bit is read-only also for root (EACCES for ReadWrite).
 // The file is then locked (file_lock.h): shared for Read, exclusive for

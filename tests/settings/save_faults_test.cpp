@@ -33,6 +33,7 @@
 #include "support/child_process.h"
 #include "support/file_fixture.h"
 #include "support/other_user.h"
+#include "support/save_outcome.h"
 #include "slow_truncate.h"
 
 namespace snmpcfg {
@@ -40,6 +41,7 @@ namespace {
 
 using test::ReadBytes;
 using test::RunInChild;
+using test::SaveAndTell;
 using test::StampOf;
 using test::TempFolder;
 using test::ActAs;
@@ -92,16 +94,6 @@ std::string Fault(const std::string& bytes) {
     while (same < bytes.size() && same < closer.size() && bytes[same] == closer[same]) ++same;
     return "neither whole record; it parts from the nearer one at byte " + std::to_string(same) +
            " of " + std::to_string(bytes.size());
-}
-
-// Saves `record` and tells how it went: "saved", or the failure's text.
-std::string SaveAndTell(const DeviceSettings& record, const std::string& path) {
-    try {
-        SaveDeviceSettings(record, path);
-        return "saved";
-    } catch (const SettingsFileError& failure) {
-        return failure.what();
-    }
 }
 
 bool IsTemporaryOf(const std::string& entry, const std::string& name) {
