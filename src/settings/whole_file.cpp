@@ -11,6 +11,8 @@
 
 #include "settings/file_attributes.h"
 #include "settings/file_error.h"
+#include "settings/file_lock.h"
+#include "settings/file_system.h"
 
 namespace snmpcfg {
 
@@ -252,9 +254,20 @@ ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& 
     return result;
 }
 
-}  // namespace
+// How often a save opens the file again when it was replaced while the save
+// waited for its lock.
+constexpr int kReopenAttempts = 8;
 
-std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file) {
+// Whether the name still names the file that `opened` describes.
+bool StillNamed(const SettingsLocation& where, const struct stat& opened) {
+    struct stat named {};
+    return ::fstatat(where.folder.Get(), where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Opens the name without following a link and checks what it opened, then
+// opens the file itself (see OpenSettingsFile).
+std::error_code OpenChecked(const SettingsLocation& where, Access access, OpenedFile& file) {
     // O_PATH opens nothing: a device or a pipe at the name is looked at, not opened.
     const Descriptor named(
         ::openat(where.folder.Get(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -263,14 +276,39 @@ std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, O
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
     if (S_ISDIR(file.info.st_mode)) return Errno(EISDIR);
     if (!S_ISREG(file.info.st_mode)) return FileError::NotRegularFile;
+    if (std::error_code error = CheckStoredFile(named.Get())) return error;
     if (!TrustedIn(where.folderInfo, file.info.st_uid)) return Errno(EACCES);
     if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
     if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return Errno(EACCES);
     // The file just checked, opened again through its descriptor: no other
-    // file can take its name in between.
-    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC;
+    // file can take its name in between. No read of a regular file waits
+    // for anything but the disk, so O_NONBLOCK costs nothing and keeps any
+    // file that slipped through from blocking the program.
+    const int flags =
+        (access == Access::Read ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     file.fd = Descriptor(::open(SelfPath(named.Get()).c_str(), flags));
     return file.fd.Valid() ? std::error_code() : LastSystemError();
+}
+
+}  // namespace
+
+std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file) {
+    const LockKind kind = access == Access::Read ? LockKind::Shared : LockKind::Exclusive;
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        file = OpenedFile{};
+        if (std::error_code error = OpenChecked(where, access, file)) return error;
+        if (std::error_code error = LockFile(file.fd.Get(), kind)) return error;
+        // Another save may have replaced the file while this one waited for
+        // the lock: what it locked is then an old file that no name holds.
+        // A load may read that old file; a save must work on the file under
+        // the name. A save in place meanwhile may have changed the size.
+        if (::fstat(file.fd.Get(), &file.info) != 0) return LastSystemError();
+        if (access == Access::ReadWrite && !StillNamed(where, file.info)) continue;
+        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize)
+            return Errno(EFBIG);
+        return {};
+    }
+    return FileError::KeptChanging;
 }
 
 std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes) {

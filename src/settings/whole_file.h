@@ -30,9 +30,14 @@ struct OpenedFile {
 // Opens the name without following a link, checks what it opened on the
 // descriptor, and only then opens the file itself for reading, or for
 // reading and writing: it must be a regular file (EISDIR, or "not a regular
-// file" for a device or a pipe), of an owner that the folder lets us trust
+// file" for a device or a pipe) on a file system that stores it
+// (FileError::PseudoFile for /proc, /sys and their kind), of an owner that the folder lets us trust
 // (EACCES), of at most kMaxSettingsFileSize bytes (EFBIG). A file without any
 // write permission bit is read-only also for root (EACCES for ReadWrite).
+// The file is then locked (file_lock.h): shared for Read, exclusive for
+// ReadWrite, until `file` goes. A file that another save replaced while this
+// one waited for its lock is let go, and the name opened again, a few times
+// at most (FileError::KeptChanging).
 std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file);
 
 // All the bytes of an opened file; EFBIG when it has grown past the limit.
