@@ -39,7 +39,8 @@ int Set(SetOptions& options) {
     settings.verify = options.verify;
     settings.timeoutSeconds = devices.timeoutSeconds;
     settings.retries = devices.retries;
-    settings.jobs = check::JobsThatFit(devices.jobs, kSetDescriptors);
+    settings.jobs = check::JobsThatFit(devices.jobs, kOtherDescriptors);
+    settings.batchSize = BatchThatFits(settings.jobs);
     const std::vector<std::string> addresses =
         devices.all ? check::AddressesInFolder(settings.folder) : devices.addresses;
     if (addresses.empty()) {

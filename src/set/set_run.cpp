@@ -8,6 +8,7 @@
 
 #include "check/agent_queries.h"
 #include "check/check_plan.h"
+#include "check/check_run.h"
 #include "check/device_list.h"
 #include "settings/file_error.h"
 #include "settings/save_batch.h"
@@ -21,8 +22,9 @@ using Status = SetResult::Status;
 // Results that wait for an earlier device are held; a device is started only
 // this far ahead of the first one not yet reported, so that memory stays
 // bounded however many devices a run has.
-std::size_t LookAhead(int jobs) {
-    return std::max<std::size_t>(2 * kSaveBatchSize, static_cast<std::size_t>(jobs) * 4);
+std::size_t LookAhead(const SetRunSettings& settings) {
+    return std::max<std::size_t>(2 * settings.batchSize + 1,
+                                 static_cast<std::size_t>(settings.jobs) * 4);
 }
 
 check::QueryLimits Limits(const SetRunSettings& settings) {
@@ -51,7 +53,13 @@ public:
     bool Go() {
         while (reported_ < addresses_.size()) {
             StartMore();
-            if (!batched_.empty() && (Pending() == 0 || InBatch(reported_))) CommitBatch();
+            // A device that the next report waits for is made durable now.
+            if (!batched_.empty() && (Pending() == 0 || Holds(batched_, reported_) ||
+                                      Holds(renamed_, reported_))) {
+                CommitBatch();
+            } else if (Holds(renamed_, reported_)) {
+                SyncRenamed();
+            }
             Report();
             if (reported_ < addresses_.size() && Pending() > 0) queries_->Wait();
         }
@@ -67,16 +75,16 @@ private:
 
     std::size_t Pending() const { return queries_ ? queries_->Pending() : 0; }
 
-    bool InBatch(std::size_t index) const {
-        return std::find(batched_.begin(), batched_.end(), index) != batched_.end();
+    static bool Holds(const std::vector<std::size_t>& devices, std::size_t index) {
+        return std::find(devices.begin(), devices.end(), index) != devices.end();
     }
 
     void StartMore() {
-        const std::size_t window = LookAhead(settings_.jobs);
+        const std::size_t window = LookAhead(settings_);
         while (started_ < addresses_.size() && started_ < reported_ + window &&
                Pending() < static_cast<std::size_t>(settings_.jobs)) {
             Start(started_++);
-            if (batched_.size() >= kSaveBatchSize) CommitBatch();
+            if (batched_.size() >= settings_.batchSize) CommitBatch();
         }
     }
 
@@ -149,20 +157,42 @@ private:
         }
     }
 
+    // The batch's replacements go in place; the devices of the batch before
+    // are done once the flush that this commit begins with has carried their renames.
     void CommitBatch() {
-        const std::vector<std::error_code> errors = batch_.Commit();
+        const SaveBatch::Committed committed = batch_.Commit();
+        Durable(committed.earlier);
         for (std::size_t i = 0; i < batched_.size(); ++i) {
             const std::size_t index = batched_[i];
+            if (!committed.errors[i]) {
+                renamed_.push_back(index);
+                continue;
+            }
             SetResult result = std::move(waiting_.at(index).result);
             waiting_.erase(index);
-            if (errors[i]) {
-                const std::string path = SettingsFilePath(settings_.folder, addresses_[index]);
-                NotChanged(index, std::move(result), SettingsFileError(path, errors[i]).what());
+            NotChanged(index, std::move(result), FileFailure(index, committed.errors[i]));
+        }
+        batched_.clear();
+    }
+
+    void SyncRenamed() { Durable(batch_.Sync()); }
+
+    // The devices whose renames the last flush was to carry to disk.
+    void Durable(std::error_code flushed) {
+        for (const std::size_t index : renamed_) {
+            SetResult result = std::move(waiting_.at(index).result);
+            waiting_.erase(index);
+            if (flushed) {
+                NotChanged(index, std::move(result), FileFailure(index, flushed));
             } else {
                 Hold(index, std::move(result));
             }
         }
-        batched_.clear();
+        renamed_.clear();
+    }
+
+    std::string FileFailure(std::size_t index, std::error_code error) const {
+        return SettingsFileError(SettingsFilePath(settings_.folder, addresses_[index]), error).what();
     }
 
     void NotChanged(std::size_t index, SetResult result, std::string reason) {
@@ -194,12 +224,23 @@ private:
     std::map<std::size_t, SetResult> held_;
     SaveBatch batch_;
     std::vector<std::size_t> batched_;  // the devices in batch_, in the order added
+    std::vector<std::size_t> renamed_;  // in place, their renames not yet flushed
     std::size_t started_ = 0;
     std::size_t reported_ = 0;
     std::size_t notChanged_ = 0;
 };
 
 }  // namespace
+
+std::size_t BatchThatFits(int jobs) {
+    constexpr std::size_t kSmallest = 16;
+    constexpr std::size_t kLargest = 1024;
+    constexpr std::size_t kPerRecord = 3;
+    const int fitted = check::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord),
+                                          kOtherDescriptors);
+    const std::size_t room = fitted > jobs ? static_cast<std::size_t>(fitted - jobs) / kPerRecord : 0;
+    return std::clamp(room, kSmallest, kLargest);
+}
 
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             const SetRunSettings& settings, const SetReport& report, const Clock& clock) {

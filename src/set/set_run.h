@@ -34,6 +34,7 @@ struct SetRunSettings {
     double timeoutSeconds = 2;
     int retries = 1;
     int jobs = 64;
+    std::size_t batchSize = 128;  // records saved per flush (BatchThatFits)
 };
 
 struct SetReport {
@@ -42,10 +43,13 @@ struct SetReport {
     std::function<void(std::size_t, std::size_t, std::size_t)> progress;
 };
 
-// Records saved per flush; each holds a few descriptors until it is in place.
-inline constexpr std::size_t kSaveBatchSize = 128;
-// Descriptors that a run holds beside the agents' sockets.
-inline constexpr int kSetDescriptors = 64 + 3 * static_cast<int>(kSaveBatchSize);
+// Descriptors that a run holds beside the agents' sockets and the batch.
+inline constexpr int kOtherDescriptors = 64;
+
+// Records saved per flush: as many as the open-file limit leaves room for
+// beside `jobs` sockets (each record holds three descriptors until it is in
+// place), from 16 to 1024. Raises the limit as far as the system lets it.
+std::size_t BatchThatFits(int jobs);
 
 // True when every device was changed or already held the values.
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,

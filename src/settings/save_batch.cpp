@@ -47,28 +47,40 @@ std::size_t SaveBatch::Add(const DeviceSettings& settings, const std::string& pa
     return prepared_.size() - 1;
 }
 
-std::vector<std::error_code> SaveBatch::Commit() {
-    std::vector<std::error_code> errors(prepared_.size());
-    const std::map<dev_t, Descriptor> systems = FileSystemsOf(prepared_);
-    // The new records' bytes reach the disk before any name points at them.
-    const std::map<dev_t, std::error_code> written = Flush(systems);
-    std::vector<dev_t> devices(prepared_.size());
+SaveBatch::~SaveBatch() { static_cast<void>(Sync()); }
+
+SaveBatch::Committed SaveBatch::Commit() {
+    Committed committed;
+    committed.errors.resize(prepared_.size());
+    std::map<dev_t, Descriptor> systems = FileSystemsOf(prepared_);
+    // The new records' bytes reach the disk before any name points at them;
+    // the same flush carries the renames of the batch before.
+    for (auto& [device, fd] : unflushed_) systems.try_emplace(device, std::move(fd));
+    const std::map<dev_t, std::error_code> flushed = Flush(systems);
+    for (const auto& [device, fd] : unflushed_) {
+        if (!committed.earlier) committed.earlier = flushed.at(device);
+    }
+    unflushed_.clear();
     for (std::size_t i = 0; i < prepared_.size(); ++i) {
         if (!prepared_[i].Pending()) continue;
-        devices[i] = DeviceOf(prepared_[i]);
-        const auto flushed = written.find(devices[i]);
-        errors[i] = flushed == written.end() ? std::make_error_code(std::errc::io_error)
-                                             : flushed->second;
-        if (!errors[i]) errors[i] = prepared_[i].Commit();
-    }
-    // The renames reach the disk; a failure here leaves each file whole, old or new.
-    const std::map<dev_t, std::error_code> renamed = Flush(systems);
-    for (std::size_t i = 0; i < prepared_.size(); ++i) {
-        const auto flushed = renamed.find(devices[i]);
-        if (!errors[i] && flushed != renamed.end() && flushed->second) errors[i] = flushed->second;
+        const dev_t device = DeviceOf(prepared_[i]);
+        const auto written = flushed.find(device);
+        std::error_code& error = committed.errors[i];
+        error = written == flushed.end() ? std::make_error_code(std::errc::io_error) : written->second;
+        if (!error) error = prepared_[i].Commit();
+        if (!error && !unflushed_.contains(device)) unflushed_.emplace(device, std::move(systems.at(device)));
     }
     prepared_.clear();
-    return errors;
+    return committed;
+}
+
+std::error_code SaveBatch::Sync() {
+    std::error_code first;
+    for (const auto& [device, error] : Flush(unflushed_)) {
+        if (!first) first = error;
+    }
+    unflushed_.clear();
+    return first;
 }
 
 }  // namespace snmpcfg

@@ -49,7 +49,10 @@ TEST(SaveBatch, GivesEachFileWhatItsOwnSaveGives) {
         EXPECT_EQ(batch.Add(record, batchFolder.Path() / names[i]), i);
         SaveDeviceSettings(record, singleFolder.Path() / names[i]);
     }
-    const std::vector<std::error_code> errors = batch.Commit();
+    const SaveBatch::Committed committed = batch.Commit();
+    EXPECT_FALSE(committed.earlier);
+    EXPECT_FALSE(batch.Sync());
+    const std::vector<std::error_code>& errors = committed.errors;
     ASSERT_EQ(errors.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_FALSE(errors[i]) << names[i] << ": " << errors[i].message();
@@ -80,7 +83,7 @@ TEST(SaveBatch, ARecordThatCannotBeSavedLeavesTheOthers) {
                  SettingsFileError);
     // Nothing is in place before the commit.
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"10.0.0.2.cfg"}));
-    const std::vector<std::error_code> errors = batch.Commit();
+    const std::vector<std::error_code> errors = batch.Commit().errors;
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0]);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"10.0.0.1.cfg", "10.0.0.2.cfg"}));
