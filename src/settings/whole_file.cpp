@@ -141,6 +141,8 @@ ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
     }
     if (std::error_code error = CarryOverAttributes(existing->fd.Get(), fd))
         return {Replaced::Failed, error};
+    if (std::error_code error = CarryOverFlags(existing->fd.Get(), fd))
+        return {Replaced::Failed, error};
     if (::fchmod(fd, old.st_mode & 07777) != 0) return Outcome(Replaced::Failed);
     return {Replaced::Done, {}};
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -180,7 +182,7 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
 // A small file system of its own, filled to the last byte. It is mounted in a
 // mount namespace of this process alone, so nothing outlives the test even
 // when it dies.
-class FullDisk : public SaveFaults {
+class SmallDisks : public SaveFaults {
 protected:
     void SetUp() override {
         if (::unshare(CLONE_NEWNS) != 0) {
@@ -250,7 +252,7 @@ protected:
     bool ext4Mounted_ = false;
 };
 
-TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
+TEST_F(SmallDisks, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     const fs::path file = mountPoint_ / kFileName;
     SaveDeviceSettings(kA, file.string());
     ASSERT_EQ(ReadBytes(file), FileOf(kA));
@@ -280,7 +282,7 @@ struct stat Status(const fs::path& path) {
 // A user who may write the file but not its folder gets no temporary file
 // there: the file is rewritten in place, and a full disk must leave it as it
 // was all the same, not lengthened by the room that could be claimed.
-TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
+TEST_F(SmallDisks, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
     constexpr uid_t kUser = kNobody;
     MountExt4();
     for (const fs::path& dir : {folder_.Path(), mountPoint_, ext4Point_})
@@ -312,6 +314,57 @@ TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         fs::remove(disk / "filler");
+    }
+}
+
+// The inode flags of a file, or -1 where its file system keeps none.
+int FlagsOf(const fs::path& file) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    return fd.Valid() && ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 ? flags : -1;
+}
+
+bool SetFlags(const fs::path& file, int flags) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.Valid() && ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+// A save replaces the file with one that keeps its flags nodump, noatime
+// and sync, whether root saves it or its owner.
+TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
+    constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL;
+    MountExt4();
+    const std::vector<uid_t> users =
+        ::geteuid() == 0 ? std::vector<uid_t>{0, kNobody} : std::vector<uid_t>{::geteuid()};
+    for (const fs::path& disk : Disks()) {
+        for (const uid_t user : users) {
+            SCOPED_TRACE(disk.filename().string() + ", saved by user " + std::to_string(user));
+            const fs::path folder = disk / ("of" + std::to_string(user));
+            fs::create_directory(folder);
+            for (const fs::path& dir : {folder_.Path(), disk})
+                ::chmod(dir.c_str(), 0755);  // the user must reach the file
+            const fs::path file = folder / kFileName;
+            SaveDeviceSettings(kA, file.string());
+            ASSERT_EQ(::chown(folder.c_str(), user, user), 0) << std::strerror(errno);
+            ASSERT_EQ(::chown(file.c_str(), user, user), 0) << std::strerror(errno);
+            if (!SetFlags(file, FlagsOf(file) | kFlags)) {
+                std::cout << disk.filename() << " keeps no flags nodump, noatime, sync: "
+                          << std::strerror(errno) << "\n";
+                break;
+            }
+            const ino_t before = StampOf(file).inode;
+
+            const test::ChildEnd end = RunInChild([&] {
+                if (std::string refused = user != 0 ? ActAs(user) : ""; !refused.empty())
+                    return refused;
+                return SaveAndTell(kB, file.string());
+            });
+
+            EXPECT_EQ(end.answer, "saved");
+            EXPECT_EQ(ReadBytes(file), FileOf(kB));
+            EXPECT_NE(StampOf(file).inode, before) << "not replaced";
+            EXPECT_EQ(FlagsOf(file) & kFlags, kFlags);
+        }
     }
 }
 
