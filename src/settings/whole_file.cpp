@@ -280,8 +280,7 @@ std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, O
         // the name. A save in place meanwhile may have changed the size.
         if (::fstat(file.fd.Get(), &file.info) != 0) return LastSystemError();
         if (access == Access::ReadWrite && !StillNamed(where, file.info)) continue;
-        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize)
-            return Errno(EFBIG);
+        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
         return {};
     }
     return FileError::KeptChanging;

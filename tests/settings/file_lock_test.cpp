@@ -49,8 +49,7 @@ TEST(FileLock, ExclusiveLocksWaitForAnyOtherAndSharedOnesForExclusiveOnly) {
         if (c.held) {
             ASSERT_EQ(LockFile(other.Get(), *c.held), std::error_code());
         }
-        const std::error_code got =
-            LockFile(mine.Get(), c.wanted, std::chrono::milliseconds(50));
+        const std::error_code got = LockFile(mine.Get(), c.wanted, std::chrono::milliseconds(50));
         EXPECT_EQ(got, c.waits ? std::error_code(FileError::Locked) : std::error_code());
         if (c.waits) {
             EXPECT_EQ(got.message(), "Another save holds the file locked");

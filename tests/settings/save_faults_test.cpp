@@ -27,27 +27,27 @@
 #include <thread>
 #include <vector>
 
+#include "settings/descriptor.h"
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
-#include "settings/descriptor.h"
 #include "settings/profile_file.h"
 #include "settings/settings_text.h"
+#include "slow_truncate.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
 #include "support/other_user.h"
 #include "support/save_outcome.h"
-#include "slow_truncate.h"
 
 namespace snmpcfg {
 namespace {
 
+using test::ActAs;
+using test::kNobody;
 using test::ReadBytes;
 using test::RunInChild;
 using test::SaveAndTell;
 using test::StampOf;
 using test::TempFolder;
-using test::ActAs;
-using test::kNobody;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
@@ -348,8 +348,9 @@ TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
             ASSERT_EQ(::chown(folder.c_str(), user, user), 0) << std::strerror(errno);
             ASSERT_EQ(::chown(file.c_str(), user, user), 0) << std::strerror(errno);
             if (!SetFlags(file, FlagsOf(file) | kFlags)) {
-                std::cout << disk.filename() << " keeps no flags nodump, noatime, sync: "
-                          << std::strerror(errno) << "\n";
+                std::cout << disk.filename()
+                          << " keeps no flags nodump, noatime, sync: " << std::strerror(errno)
+                          << "\n";
                 break;
             }
             const ino_t before = StampOf(file).inode;
@@ -587,7 +588,8 @@ TEST_F(SaveFaults, SaveWaitsForTheLockAndThenSavesTheFileUnderTheName) {
             Prepare(File(), FileOf(kA), path.user);
             int go[2];
             ASSERT_EQ(::pipe(go), 0);
-            const pid_t saver = StartSaver(File().string(), {&kB, 1, 0, replaced ? head : ""}, path.user, go);
+            const pid_t saver =
+                StartSaver(File().string(), {&kB, 1, 0, replaced ? head : ""}, path.user, go);
             ::close(go[0]);
             // Locked after the fork, so that the saver does not share the lock.
             Descriptor held(::open(File().c_str(), O_RDONLY | O_CLOEXEC));
