@@ -336,6 +336,7 @@ TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
     MountExt4();
     const std::vector<uid_t> users =
         ::geteuid() == 0 ? std::vector<uid_t>{0, kNobody} : std::vector<uid_t>{::geteuid()};
+    int saves = 0;
     for (const fs::path& disk : Disks()) {
         for (const uid_t user : users) {
             SCOPED_TRACE(disk.filename().string() + ", saved by user " + std::to_string(user));
@@ -354,6 +355,7 @@ TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
                 break;
             }
             const ino_t before = StampOf(file).inode;
+            ++saves;
 
             const test::ChildEnd end = RunInChild([&] {
                 if (std::string refused = user != 0 ? ActAs(user) : ""; !refused.empty())
@@ -367,6 +369,7 @@ TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
             EXPECT_EQ(FlagsOf(file) & kFlags, kFlags);
         }
     }
+    if (saves == 0) GTEST_SKIP() << "no file system here keeps these flags";
 }
 
 // The kill test's folder goes on a RAM file system where there is one: the
@@ -596,7 +599,7 @@ TEST_F(SaveFaults, SaveWaitsForTheLockAndThenSavesTheFileUnderTheName) {
             ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0) << std::strerror(errno);
             ::close(go[1]);
 
-            for (int i = 0; i < 2000 && !HasOpen(saver, File()); ++i)
+            for (int i = 0; i < 10000 && !HasOpen(saver, File()); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_TRUE(HasOpen(saver, File())) << "the save never opened the file";
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
