@@ -19,11 +19,10 @@ constexpr unsigned long kFuseControlMagic = 0x65735543;
 // A deny list, not a list of the file systems allowed: a new disk file
 // system must not need a new release to hold settings files.
 constexpr std::array<unsigned long, 17> kPseudoFileSystems = {
-    PROC_SUPER_MAGIC, SYSFS_MAGIC,       DEBUGFS_MAGIC,   TRACEFS_MAGIC,
-    SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
-    kConfigFsMagic,   PSTOREFS_MAGIC,    EFIVARFS_MAGIC,  kFuseControlMagic,
-    SELINUX_MAGIC,    SMACK_MAGIC,       BINFMTFS_MAGIC,  NSFS_MAGIC,
-    RDTGROUP_SUPER_MAGIC,
+    PROC_SUPER_MAGIC,   SYSFS_MAGIC,          DEBUGFS_MAGIC, TRACEFS_MAGIC,  SECURITYFS_MAGIC,
+    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,  BPF_FS_MAGIC,  kConfigFsMagic, PSTOREFS_MAGIC,
+    EFIVARFS_MAGIC,     kFuseControlMagic,    SELINUX_MAGIC, SMACK_MAGIC,    BINFMTFS_MAGIC,
+    NSFS_MAGIC,         RDTGROUP_SUPER_MAGIC,
 };
 
 }  // namespace

@@ -141,6 +141,8 @@ ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
     }
     if (std::error_code error = CarryOverAttributes(existing->fd.Get(), fd))
         return {Replaced::Failed, error};
+    if (std::error_code error = CarryOverFlags(existing->fd.Get(), fd))
+        return {Replaced::Failed, error};
     if (::fchmod(fd, old.st_mode & 07777) != 0) return Outcome(Replaced::Failed);
     return {Replaced::Done, {}};
 }
@@ -304,8 +306,7 @@ std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, O
         // the name. A save in place meanwhile may have changed the size.
         if (::fstat(file.fd.Get(), &file.info) != 0) return LastSystemError();
         if (access == Access::ReadWrite && !StillNamed(where, file.info)) continue;
-        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize)
-            return Errno(EFBIG);
+        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
         return {};
     }
     return FileError::KeptChanging;

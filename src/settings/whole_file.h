@@ -46,7 +46,8 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes);
 
 // Replaces the file with `bytes`: a temporary file beside it, readable by its
 // owner only, is written, given the old file's owner, extended attributes
-// (POSIX ACLs among them) and mode, flushed to disk and renamed over it; it
+// (POSIX ACLs among them), flags (nodump, noatime, sync) and mode, flushed
+// to disk and renamed over it; it
 // stays unnamed while it is written, where the file system allows. Where no
 // temporary file can be made, or it could not get the old file's owner, the
 // old file (opened ReadWrite) is rewritten in place. A new file gets mode

@@ -301,9 +301,9 @@ TEST(HostileFolders, AttributeThatCannotBeCarriedOverFailsTheSave) {
 // ("shared/mine"), and name the settings file or the folder that holds it.
 struct LinkCase {
     const char* name;
-    uid_t user;        // who saves
-    const char* in;    // the folder that holds the link
-    bool toFolder;     // the link names the target's folder, not the file
+    uid_t user;      // who saves
+    const char* in;  // the folder that holds the link
+    bool toFolder;   // the link names the target's folder, not the file
     uid_t linkOwner;
     bool followed;
 };
@@ -317,8 +317,8 @@ TEST(HostileFolders, RootFollowsOnlyItsOwnLinks) {
         {"root, another user's link to a folder", 0, "shared/mine", true, kOtherUser, false},
         {"root, root's link in nobody's folder", 0, "shared/mine", false, 0, true},
         {"root, root's link to a folder", 0, "shared/mine", true, 0, true},
-        {"nobody, another user's link in nobody's folder", nobody, "shared/mine", false,
-         kOtherUser, true},
+        {"nobody, another user's link in nobody's folder", nobody, "shared/mine", false, kOtherUser,
+         true},
         {"nobody, another user's link in the shared folder", nobody, "shared", true, kOtherUser,
          false},
         {"nobody, the shared folder owner's link", nobody, "shared", true, 0, true},

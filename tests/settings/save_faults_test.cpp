@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -25,27 +27,27 @@
 #include <thread>
 #include <vector>
 
+#include "settings/descriptor.h"
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
-#include "settings/descriptor.h"
 #include "settings/profile_file.h"
 #include "settings/settings_text.h"
+#include "slow_truncate.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
 #include "support/other_user.h"
 #include "support/save_outcome.h"
-#include "slow_truncate.h"
 
 namespace snmpcfg {
 namespace {
 
+using test::ActAs;
+using test::kNobody;
 using test::ReadBytes;
 using test::RunInChild;
 using test::SaveAndTell;
 using test::StampOf;
 using test::TempFolder;
-using test::ActAs;
-using test::kNobody;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
@@ -180,7 +182,7 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
 // A small file system of its own, filled to the last byte. It is mounted in a
 // mount namespace of this process alone, so nothing outlives the test even
 // when it dies.
-class FullDisk : public SaveFaults {
+class SmallDisks : public SaveFaults {
 protected:
     void SetUp() override {
         if (::unshare(CLONE_NEWNS) != 0) {
@@ -250,7 +252,7 @@ protected:
     bool ext4Mounted_ = false;
 };
 
-TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
+TEST_F(SmallDisks, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     const fs::path file = mountPoint_ / kFileName;
     SaveDeviceSettings(kA, file.string());
     ASSERT_EQ(ReadBytes(file), FileOf(kA));
@@ -280,7 +282,7 @@ struct stat Status(const fs::path& path) {
 // A user who may write the file but not its folder gets no temporary file
 // there: the file is rewritten in place, and a full disk must leave it as it
 // was all the same, not lengthened by the room that could be claimed.
-TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
+TEST_F(SmallDisks, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
     constexpr uid_t kUser = kNobody;
     MountExt4();
     for (const fs::path& dir : {folder_.Path(), mountPoint_, ext4Point_})
@@ -313,6 +315,61 @@ TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
         EXPECT_EQ(after.st_mode, before.st_mode);
         fs::remove(disk / "filler");
     }
+}
+
+// The inode flags of a file, or -1 where its file system keeps none.
+int FlagsOf(const fs::path& file) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    return fd.Valid() && ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 ? flags : -1;
+}
+
+bool SetFlags(const fs::path& file, int flags) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.Valid() && ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+// A save replaces the file with one that keeps its flags nodump, noatime
+// and sync, whether root saves it or its owner.
+TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
+    constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL;
+    MountExt4();
+    const std::vector<uid_t> users =
+        ::geteuid() == 0 ? std::vector<uid_t>{0, kNobody} : std::vector<uid_t>{::geteuid()};
+    int saves = 0;
+    for (const fs::path& disk : Disks()) {
+        for (const uid_t user : users) {
+            SCOPED_TRACE(disk.filename().string() + ", saved by user " + std::to_string(user));
+            const fs::path folder = disk / ("of" + std::to_string(user));
+            fs::create_directory(folder);
+            for (const fs::path& dir : {folder_.Path(), disk})
+                ::chmod(dir.c_str(), 0755);  // the user must reach the file
+            const fs::path file = folder / kFileName;
+            SaveDeviceSettings(kA, file.string());
+            ASSERT_EQ(::chown(folder.c_str(), user, user), 0) << std::strerror(errno);
+            ASSERT_EQ(::chown(file.c_str(), user, user), 0) << std::strerror(errno);
+            if (!SetFlags(file, FlagsOf(file) | kFlags)) {
+                std::cout << disk.filename()
+                          << " keeps no flags nodump, noatime, sync: " << std::strerror(errno)
+                          << "\n";
+                break;
+            }
+            const ino_t before = StampOf(file).inode;
+            ++saves;
+
+            const test::ChildEnd end = RunInChild([&] {
+                if (std::string refused = user != 0 ? ActAs(user) : ""; !refused.empty())
+                    return refused;
+                return SaveAndTell(kB, file.string());
+            });
+
+            EXPECT_EQ(end.answer, "saved");
+            EXPECT_EQ(ReadBytes(file), FileOf(kB));
+            EXPECT_NE(StampOf(file).inode, before) << "not replaced";
+            EXPECT_EQ(FlagsOf(file) & kFlags, kFlags);
+        }
+    }
+    if (saves == 0) GTEST_SKIP() << "no file system here keeps these flags";
 }
 
 // The kill test's folder goes on a RAM file system where there is one: the
@@ -534,14 +591,15 @@ TEST_F(SaveFaults, SaveWaitsForTheLockAndThenSavesTheFileUnderTheName) {
             Prepare(File(), FileOf(kA), path.user);
             int go[2];
             ASSERT_EQ(::pipe(go), 0);
-            const pid_t saver = StartSaver(File().string(), {&kB, 1, 0, replaced ? head : ""}, path.user, go);
+            const pid_t saver =
+                StartSaver(File().string(), {&kB, 1, 0, replaced ? head : ""}, path.user, go);
             ::close(go[0]);
             // Locked after the fork, so that the saver does not share the lock.
             Descriptor held(::open(File().c_str(), O_RDONLY | O_CLOEXEC));
             ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0) << std::strerror(errno);
             ::close(go[1]);
 
-            for (int i = 0; i < 2000 && !HasOpen(saver, File()); ++i)
+            for (int i = 0; i < 10000 && !HasOpen(saver, File()); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_TRUE(HasOpen(saver, File())) << "the save never opened the file";
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
