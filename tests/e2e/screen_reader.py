@@ -98,8 +98,16 @@ class ScreenReader:
         terminal, self._log = pty.openpty()
         self._reader = threading.Thread(target=self._read_log, args=(terminal,), daemon=True)
         self._reader.start()
-        self._start(["orca", "--debug-file", os.ttyname(self._log)], stdout=subprocess.DEVNULL)
-        wait_until(lambda: READY in self.phrases, "Orca to start")
+        orca = self._start(["orca", "--debug-file", os.ttyname(self._log)], stdout=subprocess.DEVNULL)
+
+        def started():
+            if orca.poll() is not None:
+                # Orca will not run beside another Orca of the same user.
+                raise AssertionError(f"Orca ended with {orca.returncode}; another Orca of this user running? "
+                                     + subprocess.run(["pgrep", "-a", "-x", "orca"], capture_output=True,
+                                                      text=True).stdout)
+            return READY in self.phrases
+        wait_until(started, "Orca to start", timeout=90)
 
     def _read_log(self, terminal):
         pending = b""
