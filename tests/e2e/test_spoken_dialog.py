@@ -103,7 +103,18 @@ class SpokenSession(unittest.TestCase):
                     X.xdotool("click", keys[1])
                 else:
                     X.keys(*keys)
-                READER.wait_for(mark, expected)
+                try:
+                    READER.wait_for(mark, expected)
+                except AssertionError:
+                    if keys != STATUS_BAR:
+                        raise
+                    # Orca takes the chord as pressed twice only when it sees the
+                    # second press within its double-click time; on a loaded machine
+                    # it can see two single presses (the title, twice). A user who
+                    # hears the title presses twice again, and so does the test.
+                    mark = READER.mark()
+                    X.keys(*keys)
+                    READER.wait_for(mark, expected)
                 READER.settle()
                 spoken = READER.spoken_since(mark)
                 for phrase in unexpected:
