@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 #include "support/file_fixture.h"
 
 namespace snmpcfg {

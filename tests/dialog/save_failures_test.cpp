@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
 #include "support/fixed_clock.h"
