@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_folder.h"
+#include "text/whole_number.h"
+
 namespace snmpcfg::check {
 
 namespace {
@@ -30,13 +33,8 @@ const option kOptions[] = {
 
 template <typename Number>
 std::optional<Number> NumberIn(const char* text, Number lowest, Number highest) {
-    const std::string_view digits(text);
-    Number value{};
-    const auto [stop, failed] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || failed != std::errc() || stop != digits.data() + digits.size())
-        return std::nullopt;
-    if (!(value >= lowest && value <= highest)) return std::nullopt;
+    const std::optional<Number> value = WholeNumber<Number>(text);
+    if (!value || !(*value >= lowest && *value <= highest)) return std::nullopt;
     return value;
 }
 
@@ -129,23 +127,32 @@ ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
 }
 
 std::string CheckUsage() {
-    return "Usage: snmpcfg-check [OPTION]... ADDRESS...\n"
-           "       snmpcfg-check [OPTION]... --all\n"
-           "Asks the SNMP agent of each device for sysName.0, sysDescr.0, sysObjectID.0 and\n"
-           "sysUpTime.0 with the settings saved in FOLDER/ADDRESS.cfg, and tells for each\n"
-           "device, in the order given, whether it answered.\n"
-           "\n"
-           "  -a, --all              check every *.cfg file in the folder\n"
-           "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
-           "                         ../../Conf/Quelm/ beside the program)\n"
-           "  -t, --timeout=SECONDS  time to wait for each answer (default 2)\n"
-           "  -r, --retries=N        requests sent again after a timeout (default 1)\n"
-           "  -j, --jobs=N           requests in flight at once (default 64)\n"
-           "      --json             one JSON object per device per line\n"
-           "  -h, --help             show this help and exit\n"
-           "  -V, --version          show the version and exit\n"
-           "\n"
-           "Exit status: 0 when every device answered, 1 when any did not, 2 for a usage error.\n";
+    const auto byDefault = [](auto number) { return " (default " + NumberText(number) + ")\n"; };
+    std::string usage =
+        "Usage: snmpcfg-check [OPTION]... ADDRESS...\n"
+        "       snmpcfg-check [OPTION]... --all\n"
+        "Asks the SNMP agent of each device for sysName.0, sysDescr.0, sysObjectID.0 and\n"
+        "sysUpTime.0 with the settings saved in FOLDER/ADDRESS.cfg, and tells for each\n"
+        "device, in the order given, whether it answered.\n"
+        "\n"
+        "  -a, --all              check every *.cfg file in the folder\n"
+        "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n";
+    usage += "                         " + std::string(kDefaultSettingsFolder) +
+             " beside the program)\n";
+    usage += "  -t, --timeout=SECONDS  time to wait for each answer";
+    usage += byDefault(kDefaultTimeoutSeconds);
+    usage += "  -r, --retries=N        requests sent again after a timeout";
+    usage += byDefault(kDefaultRetries);
+    usage += "  -j, --jobs=N           requests in flight at once";
+    usage += byDefault(kDefaultJobs);
+    usage +=
+        "      --json             one JSON object per device per line\n"
+        "  -h, --help             show this help and exit\n"
+        "  -V, --version          show the version and exit\n"
+        "\n"
+        "Exit status: 0 when every device answered, 1 when any did not, the folder\n"
+        "could not be read or the verdicts could not be written, 2 for a usage error.\n";
+    return usage;
 }
 
 }  // namespace snmpcfg::check

@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "check/check_defaults.h"
+
 namespace snmpcfg::check {
 
 struct CheckOptions {
     std::vector<std::string> addresses;
     bool all = false;
     std::string folder;  // empty: the dialog's default folder
-    double timeoutSeconds = 2;
-    int retries = 1;
-    int jobs = 64;
+    double timeoutSeconds = kDefaultTimeoutSeconds;
+    int retries = kDefaultRetries;
+    int jobs = kDefaultJobs;
     bool json = false;
 };
 
