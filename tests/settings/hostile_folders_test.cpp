@@ -29,6 +29,7 @@
 #include "settings/whole_file.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
+#include "support/other_user.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg {
@@ -39,8 +40,8 @@ using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr uid_t kFolderOwner = 65534;  // nobody: owns the shared folder
-constexpr uid_t kOtherUser = 4242;     // neither the user nor the folder's owner
+constexpr uid_t kFolderOwner = test::kNobody;  // owns the shared folder
+constexpr uid_t kOtherUser = 4242;             // neither the user nor the folder's owner
 const std::string kOld = "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=old\n";
 
 // An access ACL in the kernel's xattr form: the owner may read and write,
@@ -104,6 +105,7 @@ struct Scene {
     fs::path private_;  // the test's own folder
     fs::path file;      // the settings file that the store is given
     fs::path watched;   // what must stay as it was, or change, afterwards
+    fs::path link;      // a symbolic link on the way, which must stay one
 };
 
 struct HostileCase {
@@ -125,6 +127,23 @@ std::function<std::string(Scene&)> LinkBy(uid_t owner) {
         fs::permissions(scene.watched, fs::perms(0644));
         fs::create_symlink(scene.watched, scene.file);
         Chown(scene.file, owner);
+        scene.link = scene.file;
+        return std::string();
+    };
+}
+
+// A link owned by `owner` that stands for the file's folder, in the shared
+// folder or in the test's own, to a folder of root's holding the file.
+std::function<std::string(Scene&)> FolderLinkBy(uid_t owner, bool shared) {
+    return [owner, shared](Scene& scene) {
+        scene.watched = scene.private_ / "devices" / "10.0.0.1.cfg";
+        fs::create_directory(scene.watched.parent_path());
+        WriteBytes(scene.watched, kOld);
+        fs::permissions(scene.watched, fs::perms(0644));
+        scene.link = (shared ? scene.shared : scene.private_) / "linked";
+        fs::create_symlink(scene.watched.parent_path(), scene.link);
+        Chown(scene.link, owner);
+        scene.file = scene.link / "10.0.0.1.cfg";
         return std::string();
     };
 }
@@ -196,6 +215,12 @@ std::vector<HostileCase> Cases() {
         {"file planted by another user", FileBy(kOtherUser), false, text(EACCES)},
         {"link by the folder's owner", LinkBy(kFolderOwner), true, ""},
         {"link by the user", LinkBy(0), true, ""},
+        {"folder link planted by another user", FolderLinkBy(kOtherUser, true), false,
+         text(EACCES)},
+        {"folder link by the folder's owner", FolderLinkBy(kFolderOwner, true), true, ""},
+        {"folder link by the user", FolderLinkBy(0, true), true, ""},
+        {"folder link of another user in a folder the user trusts", FolderLinkBy(kOtherUser, false),
+         true, ""},
         {"file of the folder's owner", FileBy(kFolderOwner), true, ""},
         {"pipe", Fifo, false, "Not a regular file"},
         {"device", Device, false, "Not a regular file"},
@@ -211,7 +236,7 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
     for (const HostileCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}};
+        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}, {}};
         fs::create_directory(scene.shared);
         fs::create_directory(scene.private_);
         ASSERT_EQ(::chmod(scene.shared.c_str(), 01777), 0);
@@ -254,8 +279,8 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
         }
         // Mode, owner, ACL and attributes as they were; for a refused save the bytes too.
         EXPECT_EQ(after, before);
-        if (scene.file != scene.watched) {
-            EXPECT_TRUE(fs::is_symlink(scene.file)) << "the link was replaced";
+        if (!scene.link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(scene.link)) << "the link was replaced";
         }
     }
 }
@@ -282,8 +307,7 @@ TEST(HostileFolders, AttributeThatCannotBeCarriedOverFailsTheSave) {
     const std::string held = Attribute(file, "security.capability");
 
     const test::ChildEnd end = test::RunInChild([&] {
-        if (::setegid(kFolderOwner) != 0 || ::seteuid(kFolderOwner) != 0)
-            return std::string("cannot act as nobody");
+        if (std::string why = test::ActAs(kFolderOwner); !why.empty()) return why;
         DeviceSettings record;
         record.GetCommStr = "new secret";
         try {

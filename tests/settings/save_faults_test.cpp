@@ -29,6 +29,8 @@
 #include "settings/profile_file.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
+#include "support/other_user.h"
+#include "support/small_disk.h"
 
 namespace snmpcfg {
 namespace {
@@ -139,7 +141,6 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
     if (::geteuid() == 0) places.push_back({"locked/" + kFileName, true});
     fs::create_directory(folder_.Path() / "locked");
     fs::permissions(folder_.Path(), fs::perms(0755));
-    constexpr uid_t kUser = 65534;  // nobody
     for (const Place& place : places) {
         for (const LimitCase& c : cases) {
             SCOPED_TRACE(c.name + (" in file " + place.name.substr(0, 12)));
@@ -147,13 +148,14 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
             SaveDeviceSettings(kA, File().string());
             ASSERT_EQ(ReadBytes(File()), FileOf(kA));
             if (place.inPlace) {
-                ASSERT_EQ(::chown(File().c_str(), kUser, kUser), 0);
+                ASSERT_EQ(::chown(File().c_str(), test::kNobody, test::kNobody), 0);
             }
             const auto before = StampOf(File());
 
             auto end = RunInChild([&] {
-                if (place.inPlace && (::setegid(kUser) != 0 || ::seteuid(kUser) != 0))
-                    return std::string("cannot act as nobody");
+                if (place.inPlace) {
+                    if (std::string why = test::ActAs(test::kNobody); !why.empty()) return why;
+                }
                 // A write past the limit then fails with EFBIG instead of ending the process.
                 std::signal(SIGXFSZ, SIG_IGN);
                 const struct rlimit limit { c.limit, c.limit };
@@ -184,20 +186,11 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
 class FullDisk : public SaveFaults {
 protected:
     void SetUp() override {
-        if (::unshare(CLONE_NEWNS) != 0) {
-            ASSERT_TRUE(errno == EPERM || errno == EACCES) << "unshare: " << std::strerror(errno);
-            GTEST_SKIP() << "mounting is not permitted here (unshare: " << std::strerror(errno)
-                         << "); the file size limit test covers a failing write";
-        }
-        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << std::strerror(errno);
         mountPoint_ = folder_.Path() / "small";
-        fs::create_directory(mountPoint_);
-        if (::mount("snmpcfg-test", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=64k,mode=0700") != 0) {
-            ASSERT_TRUE(errno == EPERM || errno == EACCES) << "mount: " << std::strerror(errno);
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno)
-                         << "); the file size limit test covers a failing write";
+        const std::string why = test::MountSmallDisk(mountPoint_);
+        if (!why.empty()) {
+            ASSERT_EQ(why.rfind("not permitted", 0), 0u) << why;
+            GTEST_SKIP() << why << "; the file size limit test covers a failing write";
         }
         mounted_ = true;
     }
@@ -232,19 +225,6 @@ protected:
         return disks;
     }
 
-    // Writes until the file system has no room left.
-    void FillUp(const fs::path& filler) {
-        int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        const std::string block(4096, 'f');
-        int error = 0;
-        for (int i = 0; i < 1000 && error == 0; ++i) {
-            if (::write(fd, block.data(), block.size()) < 0) error = errno;
-        }
-        ::close(fd);
-        ASSERT_EQ(error, ENOSPC);
-    }
-
     fs::path mountPoint_;
     bool mounted_ = false;
     fs::path ext4Point_;
@@ -255,7 +235,7 @@ TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     const fs::path file = mountPoint_ / kFileName;
     SaveDeviceSettings(kA, file.string());
     ASSERT_EQ(ReadBytes(file), FileOf(kA));
-    FillUp(mountPoint_ / "filler");
+    ASSERT_EQ(test::FillUp(mountPoint_ / "filler"), ENOSPC);
     const auto before = StampOf(file);
 
     EXPECT_EQ(SaveAndTell(kB, file.string()), file.string() + ": " + std::strerror(ENOSPC));
@@ -282,7 +262,6 @@ struct stat Status(const fs::path& path) {
 // there: the file is rewritten in place, and a full disk must leave it as it
 // was all the same, not lengthened by the room that could be claimed.
 TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
-    constexpr uid_t kUser = 65534;  // nobody
     MountExt4();
     for (const fs::path& dir : {folder_.Path(), mountPoint_, ext4Point_})
         ::chmod(dir.c_str(), 0755);  // the user must reach the file
@@ -296,14 +275,13 @@ TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
         shortRecord.AgentIP = "10.1.2.3";
         SaveDeviceSettings(shortRecord, file.string());
         const std::string old = ReadBytes(file);
-        ASSERT_EQ(::chown(file.c_str(), kUser, kUser), 0) << std::strerror(errno);
+        ASSERT_EQ(::chown(file.c_str(), test::kNobody, test::kNobody), 0) << std::strerror(errno);
         ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-        FillUp(disk / "filler");
+        ASSERT_EQ(test::FillUp(disk / "filler"), ENOSPC);
         const struct stat before = Status(file);
 
         const test::ChildEnd end = RunInChild([&] {
-            if (::setegid(kUser) != 0 || ::seteuid(kUser) != 0)
-                return std::string("cannot act as nobody");
+            if (std::string why = test::ActAs(test::kNobody); !why.empty()) return why;
             return SaveAndTell(kB, file.string());
         });
 
