@@ -64,8 +64,7 @@ void TConfigForm::BitBtn1Click(Control& /*Sender*/) {
         }
         CopyFields(*this, settings_);
         StampDeviceSettings(settings_, clock_);
-        SaveDeviceSettings(settings_,
-                           SettingsFilePath(switches_.SettingsFolder, settings_.AgentIP));
+        host_.SaveRecord(settings_, SettingsFilePath(switches_.SettingsFolder, settings_.AgentIP));
         host_.CloseDialog();
     } catch (const std::exception& failure) {
         // The copied fields stay; the file stays as it was, since a save

@@ -45,11 +45,24 @@ void StampDeviceSettings(DeviceSettings& settings, const Clock& clock) {
     settings.UpdateTime = TimeText(clock.Now());
 }
 
-void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path) {
+namespace {
+
+std::vector<ini::KeyValue> RecordWrites(const DeviceSettings& settings) {
     std::vector<ini::KeyValue> writes;
     writes.reserve(kSettingsKeys.size());
     for (const SettingsKey& key : kSettingsKeys) writes.push_back({key.name, settings.*key.field});
-    WriteSettingsKeys(path, kSettingsSection, writes);
+    return writes;
+}
+
+}  // namespace
+
+void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path) {
+    WriteSettingsKeys(path, kSettingsSection, RecordWrites(settings));
+}
+
+void PrepareDeviceSettings(const DeviceSettings& settings, const std::string& path,
+                           PreparedReplacement& out) {
+    PrepareSettingsKeys(path, kSettingsSection, RecordWrites(settings), out);
 }
 
 }  // namespace snmpcfg

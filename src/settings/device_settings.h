@@ -34,4 +34,12 @@ void StampDeviceSettings(DeviceSettings& settings, const Clock& clock = SystemCl
 // SettingsFileError (settings/file_error.h) names the file and the reason.
 void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path);
 
+class PreparedReplacement;
+
+// SaveDeviceSettings up to a replacement written beside the file but neither
+// flushed nor in place, for saves of many files flushed together
+// (settings/save_batch.h); raises as SaveDeviceSettings does.
+void PrepareDeviceSettings(const DeviceSettings& settings, const std::string& path,
+                           PreparedReplacement& out);
+
 }  // namespace snmpcfg

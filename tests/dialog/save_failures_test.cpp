@@ -44,6 +44,7 @@ using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
+using test::kNobody;
 // Line ends and a comment of another writer, which a refused save must keep.
 const std::string kOldRecord =
     "[Program Information]\r\nAgentIP=10.0.0.1\r\nAgentPort=7\r\n; note\r\nVersion=1\r\n"
@@ -118,7 +119,30 @@ std::string BigRecord(Scene& scene) {
 // Root may write anywhere, so the folder's owner acts as another user.
 std::string AsNobody(Scene&) {
     if (::geteuid() != 0) return "";
-    return test::ActAs(test::kNobody);
+    return test::ActAs(kNobody);
+}
+
+// Root saves into a folder that nobody made in a shared folder, where nobody
+// swapped the settings file for a link of theirs to a file only root may write.
+std::string SwappedForLink(Scene& scene) {
+    if (::geteuid() != 0) return "needs root to hand a link to another user";
+    const fs::path shared = scene.root / "shared";
+    const fs::path mine = shared / "mine";
+    fs::create_directories(mine);
+    const fs::path rootOnly = scene.root / "root-only";
+    fs::create_directory(rootOnly);
+    scene.folder = mine.string() + "/";
+    const bool made = ::chmod(shared.c_str(), 01777) == 0 &&
+                      ::chown(mine.c_str(), kNobody, kNobody) == 0 &&
+                      ::chmod(rootOnly.c_str(), 0700) == 0 &&
+                      ::symlink((rootOnly / "10.0.0.1.cfg").c_str(), scene.File().c_str()) == 0 &&
+                      ::lchown(scene.File().c_str(), kNobody, kNobody) == 0;
+    return made ? "" : "cannot make the folders and the link: "s + std::strerror(errno);
+}
+
+// A link to a file of the kernel's, whose read may block.
+std::string LinkToProc(Scene& scene) {
+    return ::symlink("/proc/self/status", scene.File().c_str()) == 0 ? "" : std::strerror(errno);
 }
 
 std::string DeniedFolder(Scene& scene) {
@@ -177,6 +201,9 @@ std::vector<FailureCase> Cases() {
         {"name too long", LongName, Nothing, errno_text(ENAMETOOLONG)},
         {"UTF-16 file", Utf16File, Nothing, "The file holds UTF-16 text"},
         {"memory exhausted", BigRecord, LittleMemory, errno_text(ENOMEM)},
+        {"root, a link of another user", SwappedForLink, Nothing, errno_text(EACCES)},
+        {"link to a kernel pseudo file", LinkToProc, Nothing,
+         "Not a regular file on a disk file system"},
     };
 }
 

@@ -49,6 +49,8 @@ class InstalledTree(unittest.TestCase):
         cls.page = os.path.join(prefix, "share", "man", "man1", "snmpcfg.1")
         cls.checker = os.path.join(prefix, "bin", "snmpcfg-check")
         cls.checker_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-check.1")
+        cls.setter = os.path.join(prefix, "bin", "snmpcfg-set")
+        cls.setter_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-set.1")
 
     @classmethod
     def tearDownClass(cls):
@@ -56,7 +58,7 @@ class InstalledTree(unittest.TestCase):
 
     def test_files_and_modes(self):
         for path, mode in ((self.program, 0o755), (self.page, 0o644), (self.checker, 0o755),
-                           (self.checker_page, 0o644)):
+                           (self.checker_page, 0o644), (self.setter, 0o755), (self.setter_page, 0o644)):
             with self.subTest(path=path):
                 info = os.lstat(path)
                 self.assertTrue(stat.S_ISREG(info.st_mode))
@@ -64,7 +66,7 @@ class InstalledTree(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("readelf"), "needs readelf")
     def test_program_looks_for_no_libraries_in_the_build_tree(self):
-        for program in (self.program, self.checker):
+        for program in (self.program, self.checker, self.setter):
             with self.subTest(program=program):
                 dynamic = run(["readelf", "--dynamic", program]).stdout
                 self.assertNotIn("RPATH", dynamic)
@@ -74,7 +76,8 @@ class InstalledTree(unittest.TestCase):
         if not (shutil.which("groff") or shutil.which("man")):
             self.skipTest("needs groff or man")
         environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-        for page, title in ((self.page, "SNMPCFG(1)"), (self.checker_page, "SNMPCFG-CHECK(1)")):
+        for page, title in ((self.page, "SNMPCFG(1)"), (self.checker_page, "SNMPCFG-CHECK(1)"),
+                            (self.setter_page, "SNMPCFG-SET(1)")):
             renderers = []
             if shutil.which("groff"):
                 renderers.append(["groff", "-man", "-Tutf8", "-ww", page])

@@ -77,10 +77,11 @@ class DebianPackage(unittest.TestCase):
             mode, owner, _size, _date, _time, path = line.split(None, 5)
             if not mode.startswith("d"):
                 files[path] = (mode, owner)
-        pages = {p for p in files if re.fullmatch(r"\./usr/share/man/man1/snmpcfg(-check)?\.1(\.gz)?", p)}
-        self.assertEqual(len(pages), 2, files)
-        self.assertEqual(set(files), {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check"} | pages)
-        for program in ("./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check"):
+        pages = {p for p in files if re.fullmatch(r"\./usr/share/man/man1/snmpcfg(-check|-set)?\.1(\.gz)?", p)}
+        self.assertEqual(len(pages), 3, files)
+        programs = {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check", "./usr/bin/snmpcfg-set"}
+        self.assertEqual(set(files), programs | pages)
+        for program in programs:
             self.assertEqual(files[program], ("-rwxr-xr-x", "root/root"))
         for page in pages:
             self.assertEqual(files[page], ("-rw-r--r--", "root/root"))

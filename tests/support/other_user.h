@@ -1,8 +1,8 @@
 #pragma once
-// Acting as another user. Root may write anywhere, so a test that needs a
-// refusal runs its step as nobody, in a child or until it acts as root again.
+// A test that runs as root acts as another user in a forked child (see
+// child_process.h): the effective ids only, so that the child is that user
+// for every check the kernel makes, and the test process stays root.
 
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,11 +11,12 @@ namespace snmpcfg::test {
 
 inline constexpr uid_t kNobody = 65534;
 
-// "" when the process now acts as `user` (uid and gid alike), else why not.
+// "" once the process acts as `user` (with the group of the same number),
+// else why not.
 inline std::string ActAs(uid_t user) {
-    if (::setegid(user) != 0 || ::seteuid(user) != 0)
-        return "cannot act as user " + std::to_string(user);
-    return "";
+    return ::setegid(user) == 0 && ::seteuid(user) == 0
+               ? std::string()
+               : "cannot act as user " + std::to_string(user);
 }
 
 // Back to root, after ActAs.

@@ -31,6 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool ChoiceMnemonic(QObject* watched, const QEvent& event);
+
     std::vector<QRadioButton*> choices_;
 };
 
