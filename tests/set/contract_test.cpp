@@ -11,7 +11,7 @@
 
 #include "check/check_plan.h"
 #include "dialog/configuration.h"
-#include "dialog/form_fixture.h"
+#include "support/form_fixture.h"
 #include "set/set_run.h"
 #include "support/file_fixture.h"
 #include "support/fake_clock.h"
