@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_folder.h"
+
 namespace snmpcfg::check {
 
 namespace {
@@ -61,12 +63,9 @@ std::optional<std::string> Apply(int option, const char* value, ParsedCommand& p
 }  // namespace
 
 const std::vector<option> kDeviceOptions = {
-    {"all", no_argument, nullptr, 'a'},
-    {"folder", required_argument, nullptr, 'f'},
-    {"timeout", required_argument, nullptr, 't'},
-    {"retries", required_argument, nullptr, 'r'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"json", no_argument, nullptr, 'J'},
+    {"all", no_argument, nullptr, 'a'},           {"folder", required_argument, nullptr, 'f'},
+    {"timeout", required_argument, nullptr, 't'}, {"retries", required_argument, nullptr, 'r'},
+    {"jobs", required_argument, nullptr, 'j'},    {"json", no_argument, nullptr, 'J'},
 };
 
 std::optional<std::string> ApplyDeviceOption(int option, const char* value, CheckOptions& o,
@@ -115,7 +114,8 @@ std::optional<std::string> ScanOptions(const std::vector<std::string>& arguments
     opterr = 0;  // the errors are told below, in one form
     const int argc = static_cast<int>(words.size());
     for (;;) {
-        const int option = getopt_long(argc, argv.data(), shorts.c_str(), terminated.data(), nullptr);
+        const int option =
+            getopt_long(argc, argv.data(), shorts.c_str(), terminated.data(), nullptr);
         if (option == -1) break;
         if (option == ':') return std::string(argv[optind - 1]) + " needs a value";
         if (option == '?') {
@@ -145,12 +145,18 @@ ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
 }
 
 std::string AgentOptionsHelp() {
-    return "  -t, --timeout=SECONDS  time to wait for each answer (default 2)\n"
-           "  -r, --retries=N        requests sent again after a timeout (default 1)\n"
-           "  -j, --jobs=N           requests in flight at once (default 64)\n"
-           "      --json             one JSON object per device per line\n"
-           "  -h, --help             show this help and exit\n"
-           "  -V, --version          show the version and exit\n";
+    const auto byDefault = [](auto number) { return " (default " + NumberText(number) + ")\n"; };
+    std::string help = "  -t, --timeout=SECONDS  time to wait for each answer";
+    help += byDefault(kDefaultTimeoutSeconds);
+    help += "  -r, --retries=N        requests sent again after a timeout";
+    help += byDefault(kDefaultRetries);
+    help += "  -j, --jobs=N           requests in flight at once";
+    help += byDefault(kDefaultJobs);
+    help +=
+        "      --json             one JSON object per device per line\n"
+        "  -h, --help             show this help and exit\n"
+        "  -V, --version          show the version and exit\n";
+    return help;
 }
 
 std::string CheckUsage() {
@@ -162,10 +168,11 @@ std::string CheckUsage() {
            "\n"
            "  -a, --all              check every *.cfg file in the folder\n"
            "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
-           "                         ../../Conf/Quelm/ beside the program)\n"
-           + AgentOptionsHelp() +
+           "                         " +
+           std::string(kDefaultSettingsFolder) + " beside the program)\n" + AgentOptionsHelp() +
            "\n"
-           "Exit status: 0 when every device answered, 1 when any did not, 2 for a usage error.\n";
+           "Exit status: 0 when every device answered, 1 when any did not, the folder\n"
+           "could not be read or the verdicts could not be written, 2 for a usage error.\n";
 }
 
 }  // namespace snmpcfg::check

@@ -3,12 +3,14 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "check/check_defaults.h"
+#include "text/whole_number.h"
 
 namespace snmpcfg::check {
 
@@ -16,9 +18,9 @@ struct CheckOptions {
     std::vector<std::string> addresses;
     bool all = false;
     std::string folder;  // empty: the dialog's default folder
-    double timeoutSeconds = 2;
-    int retries = 1;
-    int jobs = 64;
+    double timeoutSeconds = kDefaultTimeoutSeconds;
+    int retries = kDefaultRetries;
+    int jobs = kDefaultJobs;
     bool json = false;
 };
 
@@ -60,12 +62,8 @@ std::optional<std::string> DeviceChoiceError(const CheckOptions& options);
 // A whole decimal number from `lowest` to `highest`; nothing for any other text.
 template <typename Number>
 std::optional<Number> NumberIn(std::string_view digits, Number lowest, Number highest) {
-    Number value{};
-    const auto [stop, failed] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || failed != std::errc() || stop != digits.data() + digits.size())
-        return std::nullopt;
-    if (!(value >= lowest && value <= highest)) return std::nullopt;
+    const std::optional<Number> value = WholeNumber<Number>(digits);
+    if (!value || !(*value >= lowest && *value <= highest)) return std::nullopt;
     return value;
 }
 

@@ -3,9 +3,10 @@
 #include <arpa/inet.h>
 
 #include <array>
-#include <charconv>
 #include <optional>
 #include <string_view>
+
+#include "text/whole_number.h"
 
 namespace snmpcfg::check {
 
@@ -16,14 +17,12 @@ constexpr std::size_t kMaxEngineIdBytes = 32;
 // Net-SNMP turns a password into a key only from 8 characters on.
 constexpr std::size_t kMinPasswordLength = 8;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string InDoubleQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 // A plain decimal number; nothing for anything else.
 std::optional<int> Decimal(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, failed] = std::from_chars(text.data(), end, value);
-    if (text.empty() || failed != std::errc() || stop != end || value < 0) return std::nullopt;
+    const std::optional<int> value = WholeNumber<int>(text);
+    if (!value || *value < 0) return std::nullopt;
     return value;
 }
 
@@ -39,7 +38,8 @@ std::variant<std::uint16_t, Unusable> Port(const std::string& text) {
     if (text.empty()) return Unusable{"no agent port (AgentPort is empty)"};
     const auto port = Decimal(text);
     if (!port || *port == 0 || *port > 65535)
-        return Unusable{"AgentPort " + Quoted(text) + " is not a port number from 1 to 65535"};
+        return Unusable{"AgentPort " + InDoubleQuotes(text) +
+                        " is not a port number from 1 to 65535"};
     return static_cast<std::uint16_t>(*port);
 }
 
@@ -47,7 +47,7 @@ std::optional<Unusable> CheckAddress(const std::string& address) {
     if (address.empty()) return Unusable{"no agent address (AgentIP is empty)"};
     in_addr parsed{};
     if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
-        return Unusable{"AgentIP " + Quoted(address) + " is not an IPv4 address"};
+        return Unusable{"AgentIP " + InDoubleQuotes(address) + " is not an IPv4 address"};
     }
     return std::nullopt;
 }
@@ -57,12 +57,12 @@ std::optional<Unusable> PlanUserSecurity(const DeviceSettings& s, AgentPlan& pla
     plan.securityName = s.SecurityName;
     const auto auth = StoredChoice(kAuthProtocolChoices, s.AuthProtocol);
     if (!auth) {
-        return Unusable{"AuthProtocol " + Quoted(s.AuthProtocol) + " is not " +
+        return Unusable{"AuthProtocol " + InDoubleQuotes(s.AuthProtocol) + " is not " +
                         CodeList(kAuthProtocolChoices)};
     }
     const auto priv = StoredChoice(kPrivProtocolChoices, s.PrivProtocol);
     if (!priv) {
-        return Unusable{"PrivProtocol " + Quoted(s.PrivProtocol) + " is not " +
+        return Unusable{"PrivProtocol " + InDoubleQuotes(s.PrivProtocol) + " is not " +
                         CodeList(kPrivProtocolChoices)};
     }
     if (*priv == PrivProtocol::CbcIdea) {
@@ -74,7 +74,7 @@ std::optional<Unusable> PlanUserSecurity(const DeviceSettings& s, AgentPlan& pla
     }
     const std::string level = StoredText(LevelOf(*auth, *priv));
     if (s.SecurityLevel != level) {
-        return Unusable{"SecurityLevel " + Quoted(s.SecurityLevel) +
+        return Unusable{"SecurityLevel " + InDoubleQuotes(s.SecurityLevel) +
                         " does not match the protocols (AuthProtocol " + s.AuthProtocol +
                         ", PrivProtocol " + s.PrivProtocol + " give " + level + ")"};
     }
@@ -107,15 +107,15 @@ int HexDigit(char c) {
 std::variant<std::string, Unusable> ContextEngineIdBytes(const std::string& text) {
     std::string_view digits = text;
     if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
-    const Unusable notHex{"ContextEngineID " + Quoted(text) + " is not hexadecimal"};
+    const Unusable notHex{"ContextEngineID " + InDoubleQuotes(text) + " is not hexadecimal"};
     if (digits.empty() && !text.empty()) return notHex;
     for (const char c : digits) {
         if (HexDigit(c) < 0) return notHex;
     }
     if (digits.size() % 2 != 0)
-        return Unusable{"ContextEngineID " + Quoted(text) + " has an odd number of digits"};
+        return Unusable{"ContextEngineID " + InDoubleQuotes(text) + " has an odd number of digits"};
     if (digits.size() / 2 > kMaxEngineIdBytes) {
-        return Unusable{"ContextEngineID " + Quoted(text) + " is longer than 32 bytes"};
+        return Unusable{"ContextEngineID " + InDoubleQuotes(text) + " is longer than 32 bytes"};
     }
     std::string bytes;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
@@ -133,7 +133,8 @@ Plan PlanCheck(const DeviceSettings& s) {
     plan.port = std::get<std::uint16_t>(port);
     const auto version = CodeOfText(kVersionChoices, s.Version);
     if (!version) {
-        return Unusable{"Version " + Quoted(s.Version) + " is not " + CodeList(kVersionChoices)};
+        return Unusable{"Version " + InDoubleQuotes(s.Version) + " is not " +
+                        CodeList(kVersionChoices)};
     }
     plan.version = *version;
     if (*version != SnmpVersion::V3) {

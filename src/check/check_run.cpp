@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <map>
+#include <memory>
 
 #include "check/agent_queries.h"
 #include "check/check_plan.h"
@@ -21,22 +22,42 @@ std::size_t LookAhead(int jobs) {
     return std::max<std::size_t>(256, static_cast<std::size_t>(jobs) * 4);
 }
 
+class LiveQueries : public QueryEngine {
+public:
+    LiveQueries(const QueryLimits& limits, Finished finished)
+        : queries_(limits, std::move(finished)) {}
+    void Start(std::size_t ticket, AgentPlan plan) override {
+        queries_.Start(ticket, std::move(plan));
+    }
+    std::size_t Pending() const override { return queries_.Pending(); }
+    void Wait() override { queries_.Wait(); }
+
+private:
+    AgentQueries queries_;
+};
+
+std::unique_ptr<QueryEngine> MakeEngine(const QueryEngineMaker& maker, const QueryLimits& limits,
+                                        QueryEngine::Finished finished) {
+    if (maker) return maker(limits, std::move(finished));
+    return std::make_unique<LiveQueries>(limits, std::move(finished));
+}
+
 class Run {
 public:
     Run(const std::vector<std::string>& addresses, const RunSettings& settings,
-        const RunReport& report)
+        const RunReport& report, const QueryEngineMaker& engine)
         : addresses_(addresses),
           settings_(settings),
           report_(report),
-          queries_(Limits(settings), [this](std::size_t ticket, QueryOutcome outcome) {
-              Finished(ticket, outcome);
-          }) {}
+          queries_(MakeEngine(
+              engine, Limits(settings),
+              [this](std::size_t ticket, QueryOutcome outcome) { Finished(ticket, outcome); })) {}
 
     bool Go() {
         while (reported_ < addresses_.size()) {
             StartMore();
             Report();
-            if (reported_ < addresses_.size()) queries_.Wait();
+            if (reported_ < addresses_.size()) queries_->Wait();
         }
         return failed_ == 0;
     }
@@ -53,7 +74,7 @@ private:
     void StartMore() {
         const std::size_t window = LookAhead(settings_.jobs);
         while (started_ < addresses_.size() &&
-               queries_.Pending() < static_cast<std::size_t>(settings_.jobs) &&
+               queries_->Pending() < static_cast<std::size_t>(settings_.jobs) &&
                started_ < reported_ + window) {
             Start(started_++);
         }
@@ -69,7 +90,7 @@ private:
             return Finished(
                 index, {Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
         }
-        queries_.Start(index, std::get<AgentPlan>(std::move(plan)));
+        queries_->Start(index, std::get<AgentPlan>(std::move(plan)));
     }
 
     void Finished(std::size_t index, QueryOutcome outcome) {
@@ -95,7 +116,7 @@ private:
     const std::vector<std::string>& addresses_;
     const RunSettings& settings_;
     const RunReport& report_;
-    AgentQueries queries_;
+    std::unique_ptr<QueryEngine> queries_;
     std::map<std::size_t, CheckResult> held_;
     std::size_t started_ = 0;
     std::size_t reported_ = 0;
@@ -118,8 +139,8 @@ int JobsThatFit(int jobs, int otherDescriptors) {
 }
 
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
-               const RunReport& report) {
-    return Run(addresses, settings, report).Go();
+               const RunReport& report, const QueryEngineMaker& engine) {
+    return Run(addresses, settings, report, engine).Go();
 }
 
 }  // namespace snmpcfg::check

@@ -4,18 +4,23 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "check/check_defaults.h"
+#include "check/check_plan.h"
 #include "check/check_result.h"
+#include "check/snmp_sessions.h"
+#include "check/snmp_verdicts.h"
 
 namespace snmpcfg::check {
 
 struct RunSettings {
     std::string folder;  // ends in "/"
-    double timeoutSeconds = 2;
-    int retries = 1;
-    int jobs = 64;
+    double timeoutSeconds = kDefaultTimeoutSeconds;
+    int retries = kDefaultRetries;
+    int jobs = kDefaultJobs;
 };
 
 struct RunReport {
@@ -29,8 +34,23 @@ struct RunReport {
 // `otherDescriptors`, so that no device fails for want of a socket of our own.
 int JobsThatFit(int jobs, int otherDescriptors);
 
-// True when every device answered.
+// What a run needs of the engine that asks the agents: AgentQueries, or a
+// stand-in that answers without a network.
+class QueryEngine {
+public:
+    using Finished = std::function<void(std::size_t ticket, QueryOutcome outcome)>;
+    virtual ~QueryEngine() = default;
+    // Reports through `finished` from Wait only.
+    virtual void Start(std::size_t ticket, AgentPlan plan) = 0;
+    virtual std::size_t Pending() const = 0;
+    virtual void Wait() = 0;
+};
+using QueryEngineMaker =
+    std::function<std::unique_ptr<QueryEngine>(const QueryLimits&, QueryEngine::Finished)>;
+
+// True when every device answered. The agents are asked through AgentQueries
+// unless `engine` makes another.
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
-               const RunReport& report);
+               const RunReport& report, const QueryEngineMaker& engine = {});
 
 }  // namespace snmpcfg::check

@@ -33,7 +33,9 @@ std::error_code make_error_code(FileError error) {
     return {static_cast<int>(error), FileErrorCategory()};
 }
 
-std::error_code LastSystemError() { return {errno, std::generic_category()}; }
+std::error_code SystemError(int value) { return {value, std::generic_category()}; }
+
+std::error_code LastSystemError() { return SystemError(errno); }
 
 SettingsFileError::SettingsFileError(const std::string& path, std::error_code reason)
     : std::runtime_error(path + ": " + reason.message()), path_(path), reason_(reason) {}

@@ -20,6 +20,8 @@ enum class FileError {
 const std::error_category& FileErrorCategory();
 std::error_code make_error_code(FileError error);
 
+// An errno value as an error code.
+std::error_code SystemError(int value);
 // The errno value of the call that just failed.
 std::error_code LastSystemError();
 

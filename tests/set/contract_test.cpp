@@ -11,10 +11,10 @@
 
 #include "check/check_plan.h"
 #include "dialog/configuration.h"
-#include "dialog/form_fixture.h"
+#include "support/form_fixture.h"
 #include "set/set_run.h"
 #include "support/file_fixture.h"
-#include "support/fixed_clock.h"
+#include "support/fake_clock.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg::set {
@@ -139,7 +139,7 @@ protected:
         return test::ReadBytes(path);
     }
 
-    test::FixedClock clock;
+    test::FakeClock clock;
     test::TempFolder setFolder;
     test::TempFolder dialogFolder;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "set/device_change.h"
-#include "support/fixed_clock.h"
+#include "support/fake_clock.h"
 
 namespace snmpcfg::set {
 namespace {
@@ -164,7 +164,7 @@ class Rules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(Rules, FollowTheDialog) {
     const RuleCase& c = GetParam();
     const DeviceSettings stored = Record(c.stored);
-    const test::FixedClock clock;
+    const test::FakeClock clock;
     const DeviceChange change =
         ChangeDevice(stored, "/folder/", stored.AgentIP, c.changes, clock);
     ASSERT_EQ(change.outcome, c.outcome) << change.reason;
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(EachChangeOnEachVersion, Rules, ::testing::ValuesIn(kRu
 TEST(NewRecord, TakesTheDialogsDefaultsAndTheAddress) {
     Changes changes;
     changes.port = "1161";
-    const test::FixedClock clock;
+    const test::FakeClock clock;
     const DeviceChange change = ChangeDevice({}, "/folder/", "10.9.8.7", changes, clock);
     ASSERT_EQ(change.outcome, Outcome::Changed) << change.reason;
     DeviceSettings expected = NewDeviceSettings();

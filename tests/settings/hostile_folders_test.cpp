@@ -42,8 +42,8 @@ using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr uid_t kFolderOwner = 65534;  // nobody: owns the shared folder
-constexpr uid_t kOtherUser = 4242;     // neither the user nor the folder's owner
+constexpr uid_t kFolderOwner = test::kNobody;  // owns the shared folder
+constexpr uid_t kOtherUser = 4242;             // neither the user nor the folder's owner
 const std::string kOld = "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=old\n";
 
 // An access ACL in the kernel's xattr form: the owner may read and write,
@@ -107,6 +107,7 @@ struct Scene {
     fs::path private_;  // the test's own folder
     fs::path file;      // the settings file that the store is given
     fs::path watched;   // what must stay as it was, or change, afterwards
+    fs::path link;      // a symbolic link on the way, which must stay one
 };
 
 struct HostileCase {
@@ -128,6 +129,23 @@ std::function<std::string(Scene&)> LinkBy(uid_t owner) {
         fs::permissions(scene.watched, fs::perms(0644));
         fs::create_symlink(scene.watched, scene.file);
         Chown(scene.file, owner);
+        scene.link = scene.file;
+        return std::string();
+    };
+}
+
+// A link owned by `owner` that stands for the file's folder, in the shared
+// folder or in the test's own, to a folder of root's holding the file.
+std::function<std::string(Scene&)> FolderLinkBy(uid_t owner, bool shared) {
+    return [owner, shared](Scene& scene) {
+        scene.watched = scene.private_ / "devices" / "10.0.0.1.cfg";
+        fs::create_directory(scene.watched.parent_path());
+        WriteBytes(scene.watched, kOld);
+        fs::permissions(scene.watched, fs::perms(0644));
+        scene.link = (shared ? scene.shared : scene.private_) / "linked";
+        fs::create_symlink(scene.watched.parent_path(), scene.link);
+        Chown(scene.link, owner);
+        scene.file = scene.link / "10.0.0.1.cfg";
         return std::string();
     };
 }
@@ -200,6 +218,13 @@ std::vector<HostileCase> Cases() {
         {"link by the folder's owner, which root does not follow", LinkBy(kFolderOwner), false,
          text(EACCES)},
         {"link by the user", LinkBy(0), true, ""},
+        {"folder link planted by another user", FolderLinkBy(kOtherUser, true), false,
+         text(EACCES)},
+        {"folder link by the folder's owner, which root does not follow",
+         FolderLinkBy(kFolderOwner, true), false, text(EACCES)},
+        {"folder link by the user", FolderLinkBy(0, true), true, ""},
+        {"folder link of another user in root's own folder, which root does not follow",
+         FolderLinkBy(kOtherUser, false), false, text(EACCES)},
         {"file of the folder's owner", FileBy(kFolderOwner), true, ""},
         {"pipe", Fifo, false, "Not a regular file"},
         {"device", Device, false, "Not a regular file"},
@@ -215,7 +240,7 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
     for (const HostileCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}};
+        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}, {}};
         fs::create_directory(scene.shared);
         fs::create_directory(scene.private_);
         ASSERT_EQ(::chmod(scene.shared.c_str(), 01777), 0);
@@ -253,8 +278,8 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
         }
         // Mode, owner, ACL and attributes as they were; for a refused save the bytes too.
         EXPECT_EQ(after, before);
-        if (scene.file != scene.watched) {
-            EXPECT_TRUE(fs::is_symlink(scene.file)) << "the link was replaced";
+        if (!scene.link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(scene.link)) << "the link was replaced";
         }
     }
 }

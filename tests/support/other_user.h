@@ -19,4 +19,10 @@ inline std::string ActAs(uid_t user) {
                : "cannot act as user " + std::to_string(user);
 }
 
+// Back to root, after ActAs.
+inline void ActAsRoot() {
+    static_cast<void>(::seteuid(0));
+    static_cast<void>(::setegid(0));
+}
+
 }  // namespace snmpcfg::test
