@@ -1,5 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build folder, or the `package` target.
-# It holds what `cmake --install` puts under /usr: the two programs and their manual pages.
+# It holds what `cmake --install` puts under /usr: the two programs, their
+# manual pages, and the copyright and changelog in /usr/share/doc/snmpcfg.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -13,6 +14,11 @@ set(SNMPCFG_PACKAGE_MAINTAINER "snmpcfg developers <snmpcfg@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_PACKAGE_CONTACT "${SNMPCFG_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
+# Files and folders owned by root, readable by all, as Debian's policy asks,
+# whatever the umask of the build.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_folder.h"
+
 namespace snmpcfg::check {
 
 namespace {
@@ -129,7 +131,7 @@ ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
 }
 
 std::string CheckUsage() {
-    return "Usage: snmpcfg-check [OPTION]... ADDRESS...\n"
+    return std::string("Usage: snmpcfg-check [OPTION]... ADDRESS...\n"
            "       snmpcfg-check [OPTION]... --all\n"
            "Asks the SNMP agent of each device for sysName.0, sysDescr.0, sysObjectID.0 and\n"
            "sysUpTime.0 with the settings saved in FOLDER/ADDRESS.cfg, and tells for each\n"
@@ -137,7 +139,8 @@ std::string CheckUsage() {
            "\n"
            "  -a, --all              check every *.cfg file in the folder\n"
            "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
-           "                         ../../Conf/Quelm/ beside the program)\n"
+           "                         ") +
+           DefaultSettingsFolderText() + ")\n"
            "  -t, --timeout=SECONDS  time to wait for each answer (default 2)\n"
            "  -r, --retries=N        requests sent again after a timeout (default 1)\n"
            "  -j, --jobs=N           requests in flight at once (default 64)\n"
