@@ -14,11 +14,11 @@ set(SNMPCFG_PACKAGE_MAINTAINER "snmpcfg developers <snmpcfg@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_PACKAGE_CONTACT "${SNMPCFG_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
-# Files and folders owned by root, readable by all, as Debian's policy asks,
-# whatever the umask of the build.
+# Control files and folders with the modes that Debian's policy asks,
+# whatever the umask of the build (the installed files get theirs from the
+# install rules).
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageFolders.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

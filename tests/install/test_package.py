@@ -43,7 +43,13 @@ class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory()
-        run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.work.name])
+        # Built under a umask that takes bits off the folders that cpack
+        # makes, the package must still hold them with Debian's modes.
+        umask = os.umask(0o027)
+        try:
+            run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.work.name])
+        finally:
+            os.umask(umask)
         packages = glob.glob(os.path.join(cls.work.name, "*.deb"))
         assert len(packages) == 1, packages
         cls.deb = packages[0]
