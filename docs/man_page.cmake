@@ -19,7 +19,7 @@ endfunction()
 roff_path("${FOLDER}" folder)
 if(IS_ABSOLUTE "${FOLDER}")
   set(SNMPCFG_MAN_FOLDER "Chosen when the program was built:\n.IR ${folder} .")
-  set(SNMPCFG_MAN_CHECK_FOLDER ".IR ${folder} .")
+  set(SNMPCFG_MAN_FOLDER_OPTION ".IR ${folder} .")
 else()
   # Where an installed /usr/bin/snmpcfg looks, as written and as resolved.
   set(installed "/usr/bin/${FOLDER}")
@@ -35,7 +35,7 @@ else()
     string(APPEND SNMPCFG_MAN_FOLDER
       "The text is not resolved: for an installed\n${example} ,\nwhich is\n.IR ${resolved_text} .")
   endif()
-  set(SNMPCFG_MAN_CHECK_FOLDER "the program's own folder followed by\n.BR ${folder} .")
+  set(SNMPCFG_MAN_FOLDER_OPTION "the program's own folder followed by\n.BR ${folder} .")
 endif()
 
 string(REGEX REPLACE "\\.gz$" "" page "${OUTPUT}")

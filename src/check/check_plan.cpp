@@ -1,6 +1,8 @@
 #include "check/check_plan.h"
 
 #include <arpa/inet.h>
+
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -16,21 +18,27 @@ constexpr std::size_t kMinPasswordLength = 8;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// A small decimal number as the dialog stores it; nothing for anything else.
-std::optional<int> SmallNumber(const std::string& text, int highest) {
+// A plain decimal number; nothing for anything else.
+std::optional<int> Decimal(const std::string& text) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, failed] = std::from_chars(text.data(), end, value);
-    if (text.empty() || failed != std::errc() || stop != end || value < 0 || value > highest) {
-        return std::nullopt;
-    }
+    if (text.empty() || failed != std::errc() || stop != end || value < 0) return std::nullopt;
     return value;
+}
+
+// A stored protocol code, read as a plain decimal number.
+template <typename Code, std::size_t N>
+std::optional<Code> StoredChoice(const std::array<Choice<Code>, N>& table,
+                                 const std::string& text) {
+    const auto number = Decimal(text);
+    return number ? CodeOf(table, *number) : std::nullopt;
 }
 
 std::variant<std::uint16_t, Unusable> Port(const std::string& text) {
     if (text.empty()) return Unusable{"no agent port (AgentPort is empty)"};
-    const auto port = SmallNumber(text, 65535);
-    if (!port || *port == 0)
+    const auto port = Decimal(text);
+    if (!port || *port == 0 || *port > 65535)
         return Unusable{"AgentPort " + Quoted(text) + " is not a port number from 1 to 65535"};
     return static_cast<std::uint16_t>(*port);
 }
@@ -47,24 +55,31 @@ std::optional<Unusable> CheckAddress(const std::string& address) {
 std::optional<Unusable> PlanUserSecurity(const DeviceSettings& s, AgentPlan& plan) {
     if (s.SecurityName.empty()) return Unusable{"no SNMPv3 user (SecurityName is empty)"};
     plan.securityName = s.SecurityName;
-    const auto auth = SmallNumber(s.AuthProtocol, 2);
-    if (!auth) return Unusable{"AuthProtocol " + Quoted(s.AuthProtocol) + " is not 0, 1 or 2"};
-    const auto priv = SmallNumber(s.PrivProtocol, 2);
-    if (!priv) return Unusable{"PrivProtocol " + Quoted(s.PrivProtocol) + " is not 0, 1 or 2"};
-    if (*priv == 2) {
+    const auto auth = StoredChoice(kAuthProtocolChoices, s.AuthProtocol);
+    if (!auth) {
+        return Unusable{"AuthProtocol " + Quoted(s.AuthProtocol) + " is not " +
+                        CodeList(kAuthProtocolChoices)};
+    }
+    const auto priv = StoredChoice(kPrivProtocolChoices, s.PrivProtocol);
+    if (!priv) {
+        return Unusable{"PrivProtocol " + Quoted(s.PrivProtocol) + " is not " +
+                        CodeList(kPrivProtocolChoices)};
+    }
+    if (*priv == PrivProtocol::CbcIdea) {
         return Unusable{"privacy protocol CBC-IDEA is offered by no current agent or SNMP library"};
     }
-    if (*auth == 0 && *priv != 0)
-        return Unusable{"privacy without authentication (PrivProtocol 1 with AuthProtocol 0)"};
-    const int level = *auth == 0 ? 0 : (*priv == 0 ? 1 : 2);
-    if (s.SecurityLevel != std::to_string(level)) {
+    if (*auth == AuthProtocol::None && *priv != PrivProtocol::None) {
+        return Unusable{"privacy without authentication (PrivProtocol " + StoredText(*priv) +
+                        " with AuthProtocol " + StoredText(*auth) + ")"};
+    }
+    const std::string level = StoredText(LevelOf(*auth, *priv));
+    if (s.SecurityLevel != level) {
         return Unusable{"SecurityLevel " + Quoted(s.SecurityLevel) +
                         " does not match the protocols (AuthProtocol " + s.AuthProtocol +
-                        ", PrivProtocol " + s.PrivProtocol + " give " + std::to_string(level) +
-                        ")"};
+                        ", PrivProtocol " + s.PrivProtocol + " give " + level + ")"};
     }
-    plan.auth = static_cast<AuthProtocol>(*auth);
-    plan.priv = static_cast<PrivProtocol>(*priv);
+    plan.auth = *auth;
+    plan.priv = *priv;
     if (plan.auth != AuthProtocol::None && s.AuthPassword.size() < kMinPasswordLength) {
         return Unusable{"the authentication password is shorter than 8 characters"};
     }
@@ -116,13 +131,15 @@ Plan PlanCheck(const DeviceSettings& s) {
     auto port = Port(s.AgentPort);
     if (auto* bad = std::get_if<Unusable>(&port)) return *bad;
     plan.port = std::get<std::uint16_t>(port);
-    if (s.Version == "0" || s.Version == "1") {
-        plan.version = s.Version == "0" ? SnmpVersion::V1 : SnmpVersion::V2c;
+    const auto version = CodeOfText(kVersionChoices, s.Version);
+    if (!version) {
+        return Unusable{"Version " + Quoted(s.Version) + " is not " + CodeList(kVersionChoices)};
+    }
+    plan.version = *version;
+    if (*version != SnmpVersion::V3) {
         plan.community = s.GetCommStr;
         return plan;
     }
-    if (s.Version != "3") return Unusable{"Version " + Quoted(s.Version) + " is not 0, 1 or 3"};
-    plan.version = SnmpVersion::V3;
     if (auto bad = PlanUserSecurity(s, plan)) return *bad;
     return plan;
 }

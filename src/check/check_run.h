@@ -24,6 +24,11 @@ struct RunReport {
     std::function<void(std::size_t, std::size_t, std::size_t)> progress;
 };
 
+// Every request in flight holds a socket: the open-file limit is raised as
+// far as the system lets it, and the jobs are what then fits beside
+// `otherDescriptors`, so that no device fails for want of a socket of our own.
+int JobsThatFit(int jobs, int otherDescriptors);
+
 // True when every device answered.
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
                const RunReport& report);

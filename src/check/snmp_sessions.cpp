@@ -43,9 +43,13 @@ netsnmp_session BaseSession(const AgentPlan& plan, const QueryLimits& limits, st
     return session;
 }
 
-int SecurityLevel(const AgentPlan& plan) {
-    if (plan.auth == AuthProtocol::None) return SNMP_SEC_LEVEL_NOAUTH;
-    return plan.priv == PrivProtocol::None ? SNMP_SEC_LEVEL_AUTHNOPRIV : SNMP_SEC_LEVEL_AUTHPRIV;
+int UsmLevel(const AgentPlan& plan) {
+    switch (LevelOf(plan.auth, plan.priv)) {
+        case SecurityLevel::NoAuthNoPriv: return SNMP_SEC_LEVEL_NOAUTH;
+        case SecurityLevel::AuthNoPriv: return SNMP_SEC_LEVEL_AUTHNOPRIV;
+        case SecurityLevel::AuthPriv: return SNMP_SEC_LEVEL_AUTHPRIV;
+    }
+    return SNMP_SEC_LEVEL_NOAUTH;
 }
 
 }  // namespace
@@ -125,7 +129,7 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
     session.version = SNMP_VERSION_3;
     session.securityName = name.data();
     session.securityNameLen = name.size();
-    session.securityLevel = SecurityLevel(plan);
+    session.securityLevel = UsmLevel(plan);
     session.securityEngineID = bytes(engine);
     session.securityEngineIDLen = engine.size();
     if (!contextEngine.empty()) {

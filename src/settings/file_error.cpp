@@ -14,6 +14,9 @@ public:
             case FileError::NotRegularFile: return "Not a regular file";
             case FileError::Utf16Text: return "The file holds UTF-16 text";
             case FileError::LineBreakOrNul: return "A value holds a line break or a NUL byte";
+            case FileError::Locked: return "Another save holds the file locked";
+            case FileError::KeptChanging: return "The file kept being replaced";
+            case FileError::PseudoFile: return "Not a regular file on a disk file system";
         }
         return "Unknown reason";
     }

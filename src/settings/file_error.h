@@ -12,6 +12,9 @@ enum class FileError {
     NotRegularFile = 1,  // a folder, a pipe, a device
     Utf16Text,           // not ours to write bytes into
     LineBreakOrNul,      // a name or value that would add lines to the file
+    Locked,              // another save kept the file locked too long
+    KeptChanging,        // another program kept replacing the file meanwhile
+    PseudoFile,          // a file of the kernel's, as under /proc or /sys
 };
 
 const std::error_category& FileErrorCategory();

@@ -50,6 +50,10 @@ bool TrustedIn(const struct stat& folder, uid_t owner) {
     return !shared || owner == ::geteuid() || owner == folder.st_uid;
 }
 
+bool LinkTrustedIn(const struct stat& folder, uid_t owner) {
+    return ::geteuid() == 0 ? owner == 0 : TrustedIn(folder, owner);
+}
+
 std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& where) {
     std::deque<std::string> rest = Components(path);
     Descriptor folder = OpenFolder(AT_FDCWD, !path.empty() && path.front() == '/' ? "/" : ".");
@@ -65,7 +69,7 @@ std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& wh
         if (S_ISLNK(info.st_mode)) {
             struct stat folderInfo {};
             if (::fstat(folder.Get(), &folderInfo) != 0) return LastSystemError();
-            if (!TrustedIn(folderInfo, info.st_uid)) return Errno(EACCES);
+            if (!LinkTrustedIn(folderInfo, info.st_uid)) return Errno(EACCES);
             if (++hops > kMaxLinkHops) return Errno(ELOOP);
             std::string target;
             if (std::error_code error = ReadLinkAt(folder.Get(), name, target)) return error;

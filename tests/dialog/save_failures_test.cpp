@@ -28,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/file_fixture.h"
 #include "support/fixed_clock.h"
+#include "support/other_user.h"
 #include "support/process_status.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_folder.h"
@@ -42,7 +43,7 @@ using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+using test::kNobody;
 const std::string kOldRecord = "[Program Information]\nAgentIP=10.0.0.1\n";
 
 // Where one case saves: the settings folder, the address and the file.
@@ -126,7 +127,30 @@ std::string BigRecord(Scene& scene) {
 // Root may write anywhere, so the folder's owner acts as another user.
 std::string AsNobody(Scene&) {
     if (::geteuid() != 0) return "";
-    return ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0 ? "" : "cannot act as nobody";
+    return test::ActAs(kNobody);
+}
+
+// Root saves into a folder that nobody made in a shared folder, where nobody
+// swapped the settings file for a link of theirs to a file only root may write.
+std::string SwappedForLink(Scene& scene) {
+    if (::geteuid() != 0) return "needs root to hand a link to another user";
+    const fs::path shared = scene.root / "shared";
+    const fs::path mine = shared / "mine";
+    fs::create_directories(mine);
+    const fs::path rootOnly = scene.root / "root-only";
+    fs::create_directory(rootOnly);
+    scene.folder = mine.string() + "/";
+    const bool made = ::chmod(shared.c_str(), 01777) == 0 &&
+                      ::chown(mine.c_str(), kNobody, kNobody) == 0 &&
+                      ::chmod(rootOnly.c_str(), 0700) == 0 &&
+                      ::symlink((rootOnly / "10.0.0.1.cfg").c_str(), scene.File().c_str()) == 0 &&
+                      ::lchown(scene.File().c_str(), kNobody, kNobody) == 0;
+    return made ? "" : "cannot make the folders and the link: "s + std::strerror(errno);
+}
+
+// A link to a file of the kernel's, whose read may block.
+std::string LinkToProc(Scene& scene) {
+    return ::symlink("/proc/self/status", scene.File().c_str()) == 0 ? "" : std::strerror(errno);
 }
 
 std::string DeniedFolder(Scene& scene) {
@@ -184,6 +208,9 @@ std::vector<FailureCase> Cases() {
         {"name too long", LongName, Nothing, errno_text(ENAMETOOLONG)},
         {"UTF-16 file", Utf16File, Nothing, "The file holds UTF-16 text"},
         {"memory exhausted", BigRecord, LittleMemory, errno_text(ENOMEM)},
+        {"root, a link of another user", SwappedForLink, Nothing, errno_text(EACCES)},
+        {"link to a kernel pseudo file", LinkToProc, Nothing,
+         "Not a regular file on a disk file system"},
     };
 }
 

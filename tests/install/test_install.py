@@ -82,6 +82,8 @@ class InstalledTree(unittest.TestCase):
         cls.page = os.path.join(prefix, "share", "man", "man1", "snmpcfg.1.gz")
         cls.checker = os.path.join(prefix, "bin", "snmpcfg-check")
         cls.checker_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-check.1.gz")
+        cls.setter = os.path.join(prefix, "bin", "snmpcfg-set")
+        cls.setter_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-set.1.gz")
         cls.documents = [os.path.join(prefix, "share", "doc", "snmpcfg", name)
                          for name in ("copyright", "changelog.gz")]
 
@@ -91,7 +93,8 @@ class InstalledTree(unittest.TestCase):
 
     def test_files_and_modes(self):
         for path, mode in ((self.program, 0o755), (self.page, 0o644), (self.checker, 0o755),
-                           (self.checker_page, 0o644), *((d, 0o644) for d in self.documents)):
+                           (self.checker_page, 0o644), (self.setter, 0o755), (self.setter_page, 0o644),
+                           *((d, 0o644) for d in self.documents)):
             with self.subTest(path=path):
                 info = os.lstat(path)
                 self.assertTrue(stat.S_ISREG(info.st_mode))
@@ -99,14 +102,15 @@ class InstalledTree(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("readelf"), "needs readelf")
     def test_program_looks_for_no_libraries_in_the_build_tree(self):
-        for program in (self.program, self.checker):
+        for program in (self.program, self.checker, self.setter):
             with self.subTest(program=program):
                 dynamic = run(["readelf", "--dynamic", program]).stdout
                 self.assertNotIn("RPATH", dynamic)
                 self.assertNotIn("RUNPATH", dynamic)
 
     def test_manual_page_renders_without_warnings(self):
-        for page, title in ((self.page, "SNMPCFG(1)"), (self.checker_page, "SNMPCFG-CHECK(1)")):
+        for page, title in ((self.page, "SNMPCFG(1)"), (self.checker_page, "SNMPCFG-CHECK(1)"),
+                            (self.setter_page, "SNMPCFG-SET(1)")):
             for text in render(self, page, title):
                 self.assertIn(DEFAULT_FOLDER, " ".join(text.split()))
 
@@ -164,7 +168,8 @@ class ConfiguredFolderPages(unittest.TestCase):
         work = tempfile.TemporaryDirectory()
         self.addCleanup(work.cleanup)
         pages = {}
-        for name, title in (("snmpcfg", "SNMPCFG(1)"), ("snmpcfg-check", "SNMPCFG-CHECK(1)")):
+        for name, title in (("snmpcfg", "SNMPCFG(1)"), ("snmpcfg-check", "SNMPCFG-CHECK(1)"),
+                            ("snmpcfg-set", "SNMPCFG-SET(1)")):
             page = os.path.join(work.name, name + ".1.gz")
             run([CMAKE, "-DSOURCE=" + os.path.join(DOCS, name + ".1.in"), "-DOUTPUT=" + page,
                  "-DFOLDER=" + folder, "-P", os.path.join(DOCS, "man_page.cmake")])

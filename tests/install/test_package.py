@@ -89,9 +89,10 @@ class DebianPackage(unittest.TestCase):
     def test_holds_the_programs_their_manual_pages_and_documents(self):
         entries = self.contents()
         files = {path: entry for path, entry in entries.items() if not entry[0].startswith("d")}
-        self.assertEqual(set(files), {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check",
+        self.assertEqual(set(files), {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check", "./usr/bin/snmpcfg-set",
                                       "./usr/share/man/man1/snmpcfg.1.gz",
                                       "./usr/share/man/man1/snmpcfg-check.1.gz",
+                                      "./usr/share/man/man1/snmpcfg-set.1.gz",
                                       "./usr/share/doc/snmpcfg/copyright",
                                       "./usr/share/doc/snmpcfg/changelog.gz"})
         for path, (mode, owner) in entries.items():

@@ -32,6 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool ChoiceMnemonic(QObject* watched, const QEvent& event);
+
     std::vector<QRadioButton*> choices_;
 };
 
