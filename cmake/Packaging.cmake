@@ -1,5 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build folder, or the `package` target.
-# It holds what `cmake --install` puts under /usr: the three programs and their manual pages.
+# It holds what `cmake --install` puts under /usr: the three programs, their
+# manual pages, and the copyright and changelog in /usr/share/doc/snmpcfg.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -14,6 +15,11 @@ set(SNMPCFG_PACKAGE_MAINTAINER "snmpcfg developers <snmpcfg@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_PACKAGE_CONTACT "${SNMPCFG_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
+# Control files and folders with the modes that Debian's policy asks,
+# whatever the umask of the build (the installed files get theirs from the
+# install rules).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageFolders.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

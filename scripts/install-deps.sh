@@ -17,7 +17,9 @@ packages=(
   locales                                      # locale-dependent stamps
   fonts-dejavu-extra                           # the dialog's condensed sans font
   time                                         # peak memory in bench/startup_bench.sh
+  imagemagick                                  # scripts/screenshot.sh: import, which saves a window
   dpkg-dev                                     # dpkg-shlibdeps: the Debian package's dependencies
+  lintian                                      # checking the Debian package against Debian's policy
   groff-base                                   # checking that the manual page renders
   libsnmp-dev                                  # snmpcfg-check: Net-SNMP's library
   nlohmann-json3-dev                           # snmpcfg-check: --json output

@@ -159,6 +159,11 @@ std::string AgentOptionsHelp() {
     return help;
 }
 
+std::string FolderOptionHelp() {
+    return "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
+           "                         " + DefaultSettingsFolderText() + ")\n";
+}
+
 std::string CheckUsage() {
     return "Usage: snmpcfg-check [OPTION]... ADDRESS...\n"
            "       snmpcfg-check [OPTION]... --all\n"
@@ -167,9 +172,7 @@ std::string CheckUsage() {
            "device, in the order given, whether it answered.\n"
            "\n"
            "  -a, --all              check every *.cfg file in the folder\n"
-           "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
-           "                         " +
-           std::string(kDefaultSettingsFolder) + " beside the program)\n" + AgentOptionsHelp() +
+           + FolderOptionHelp() + AgentOptionsHelp() +
            "\n"
            "Exit status: 0 when every device answered, 1 when any did not, the folder\n"
            "could not be read or the verdicts could not be written, 2 for a usage error.\n";

@@ -70,6 +70,9 @@ std::optional<Number> NumberIn(std::string_view digits, Number lowest, Number hi
 // The lines of --help for --timeout, --retries, --jobs, --json, --help and --version.
 std::string AgentOptionsHelp();
 
+// The lines of --help for --folder, which name the default folder as built.
+std::string FolderOptionHelp();
+
 // The text of --help.
 std::string CheckUsage();
 

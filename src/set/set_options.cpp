@@ -199,8 +199,7 @@ std::string SetUsage() {
            "\n"
            "Options:\n"
            "  -a, --all              change every *.cfg file in the folder\n"
-           "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
-           "                         ../../Conf/Quelm/ beside the program)\n"
+           + check::FolderOptionHelp() +
            "      --create           give a device without a file one, from the dialog's\n"
            "                         defaults and the changes\n"
            "  -n, --dry-run          show what would change, and write nothing\n"

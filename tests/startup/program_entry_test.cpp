@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "settings/default_folder.h"
 #include "support/child_process.h"
 #include "support/process_status.h"
 #include "support/record_fields.h"
@@ -128,6 +129,9 @@ class EntryTable : public ProgramEntry, public testing::WithParamInterface<Entry
 
 TEST_P(EntryTable, LoadsWhatTheCommandLineNames) {
     const EntryCase& c = GetParam();
+    // The rows that take the default folder expect the built-in one.
+    if (c.asksProgramPath && kDefaultSettingsFolder != "../../Conf/Quelm/")
+        GTEST_SKIP() << "built with the default folder " << kDefaultSettingsFolder;
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) arguments.push_back(Expand(argument, Root()));
 
