@@ -1,5 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build folder, or the `package` target.
-# It holds what `cmake --install` puts under /usr: the two programs and their manual pages.
+# It holds what `cmake --install` puts under /usr: the three programs, their
+# manual pages, and the copyright and changelog in /usr/share/doc/snmpcfg.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -8,11 +9,17 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A dialog that edits the SNMP access settings (protocol version, port,
 communities, SNMPv3 user-based security) of one network device and writes
 them to the device's settings file for a device-management application,
-and snmpcfg-check, which asks each device's agent with its saved settings.")
+snmpcfg-check, which asks each device's agent with its saved settings, and
+snmpcfg-set, which changes many devices' settings under the dialog's rules.")
 set(SNMPCFG_PACKAGE_MAINTAINER "snmpcfg developers <snmpcfg@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_PACKAGE_CONTACT "${SNMPCFG_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
+# Control files and folders with the modes that Debian's policy asks,
+# whatever the umask of the build (the installed files get theirs from the
+# install rules).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageFolders.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialog/configuration.h"
-#include "support/fixed_clock.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     DeviceSettings settings;
     StartupSwitches switches;
     SilentHost host;
-    test::FixedClock clock;
+    test::FakeClock clock;
     TConfigForm form(settings, switches, host, clock);
     form.FormCreate(form);
     while (data.remaining_bytes() > 0) {

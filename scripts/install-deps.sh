@@ -12,10 +12,14 @@ packages=(
   xvfb xauth xdotool openbox x11-utils         # tests on a real X server
   weston xwayland qt6-wayland                  # tests in a Wayland session: compositor, XWayland, Qt's own Wayland platform
   dbus dbus-daemon at-spi2-core python3-pyatspi  # tests of what a screen reader gets over the accessibility bus
+  orca x11-xkb-utils                           # tests of what a screen reader speaks: the screen reader, and xkbcomp for its Insert key
+  speech-dispatcher speech-dispatcher-espeak-ng libao4  # its speech server, the espeak-ng voice, libao's null driver: no audio device
   locales                                      # locale-dependent stamps
   fonts-dejavu-extra                           # the dialog's condensed sans font
   time                                         # peak memory in bench/startup_bench.sh
+  imagemagick                                  # scripts/screenshot.sh: import, which saves a window
   dpkg-dev                                     # dpkg-shlibdeps: the Debian package's dependencies
+  lintian                                      # checking the Debian package against Debian's policy
   groff-base                                   # checking that the manual page renders
   libsnmp-dev                                  # snmpcfg-check: Net-SNMP's library
   nlohmann-json3-dev                           # snmpcfg-check: --json output

@@ -3,7 +3,7 @@
 # X server at 96 dpi with a sample settings file, once at the normal scale
 # (docs/snmpcfg.png) and once at twice the scale (docs/snmpcfg@2x.png), so
 # that both can be checked for captions cut off or running into their fields.
-# Needs Xvfb, xdotool and ImageMagick's import.
+# Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/snmpcfg}
@@ -55,7 +55,7 @@ shoot() {
   sleep 0.5  # let it paint
   import -window "$window" "$2"
   echo "wrote $2"
-  # Only one dialog may be open at a time: the next start would just raise it.
+  # Closed before the next shot, so that the search above finds that one's window.
   kill "$app" && wait "$app" 2>/dev/null || true
   app=
 }

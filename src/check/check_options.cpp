@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_folder.h"
+
 namespace snmpcfg::check {
 
 namespace {
@@ -15,30 +17,6 @@ constexpr int kMostJobs = 10000;
 constexpr int kMostRetries = 100;
 constexpr double kShortestTimeout = 0.001;
 constexpr double kLongestTimeout = 3600;
-
-const option kOptions[] = {
-    {"all", no_argument, nullptr, 'a'},
-    {"folder", required_argument, nullptr, 'f'},
-    {"timeout", required_argument, nullptr, 't'},
-    {"retries", required_argument, nullptr, 'r'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"json", no_argument, nullptr, 'J'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-
-template <typename Number>
-std::optional<Number> NumberIn(const char* text, Number lowest, Number highest) {
-    const std::string_view digits(text);
-    Number value{};
-    const auto [stop, failed] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || failed != std::errc() || stop != digits.data() + digits.size())
-        return std::nullopt;
-    if (!(value >= lowest && value <= highest)) return std::nullopt;
-    return value;
-}
 
 template <typename Number>
 std::string NumberText(Number number) {
@@ -71,12 +49,31 @@ ParsedCommand Usage(std::string error) {
 
 // Applies one option; a usage error text when its value is out of range.
 std::optional<std::string> Apply(int option, const char* value, ParsedCommand& parsed) {
-    CheckOptions& o = parsed.options;
+    bool known = true;
+    std::optional<std::string> error = ApplyDeviceOption(option, value, parsed.options, known);
+    if (known) return error;
+    switch (option) {
+        case 'h': parsed.action = ParsedCommand::Action::Help; break;
+        case 'V': parsed.action = ParsedCommand::Action::Version; break;
+        default: return "unknown option";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<option> kDeviceOptions = {
+    {"all", no_argument, nullptr, 'a'},           {"folder", required_argument, nullptr, 'f'},
+    {"timeout", required_argument, nullptr, 't'}, {"retries", required_argument, nullptr, 'r'},
+    {"jobs", required_argument, nullptr, 'j'},    {"json", no_argument, nullptr, 'J'},
+};
+
+std::optional<std::string> ApplyDeviceOption(int option, const char* value, CheckOptions& o,
+                                             bool& known) {
+    known = true;
     switch (option) {
         case 'a': o.all = true; break;
         case 'J': o.json = true; break;
-        case 'h': parsed.action = ParsedCommand::Action::Help; break;
-        case 'V': parsed.action = ParsedCommand::Action::Version; break;
         case 'f':
             o.folder = value;
             if (o.folder.empty()) return "--folder needs a folder";
@@ -88,44 +85,83 @@ std::optional<std::string> Apply(int option, const char* value, ParsedCommand& p
                              "--timeout", "seconds");
         case 'r': return SetNumber(o.retries, value, 0, kMostRetries, "--retries", "a number");
         case 'j': return SetNumber(o.jobs, value, 1, kMostJobs, "--jobs", "a number");
-        default: return "unknown option";
+        default: known = false;
     }
     return std::nullopt;
 }
 
-}  // namespace
+std::optional<std::string> DeviceChoiceError(const CheckOptions& options) {
+    if (options.all && !options.addresses.empty()) return "--all takes no addresses";
+    if (!options.all && options.addresses.empty()) return "no address given (or --all)";
+    return std::nullopt;
+}
 
-ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{"snmpcfg-check"};
+std::optional<std::string> ScanOptions(const std::vector<std::string>& arguments,
+                                       const std::vector<option>& table,
+                                       std::string_view shortOptions, const OptionSink& apply,
+                                       std::vector<std::string>& operands) {
+    std::vector<std::string> words{"program"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<option> terminated = table;
+    terminated.push_back({nullptr, 0, nullptr, 0});
+    // ":" first: a missing value is told apart from an unknown option.
+    const std::string shorts = ":" + std::string(shortOptions);
 
-    ParsedCommand parsed;
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;  // the errors are told below, in one form
     const int argc = static_cast<int>(words.size());
     for (;;) {
-        const int option = getopt_long(argc, argv.data(), ":af:t:r:j:hV", kOptions, nullptr);
+        const int option =
+            getopt_long(argc, argv.data(), shorts.c_str(), terminated.data(), nullptr);
         if (option == -1) break;
-        if (option == ':') return Usage(std::string(argv[optind - 1]) + " needs a value");
+        if (option == ':') return std::string(argv[optind - 1]) + " needs a value";
         if (option == '?') {
             const std::string word = argv[optind - 1];
             const bool shortOption = optopt != 0 && word.rfind("--", 0) != 0;
-            return Usage("unknown option \"" +
-                         (shortOption ? std::string("-") + static_cast<char>(optopt) : word) +
-                         "\"");
+            return "unknown option \"" +
+                   (shortOption ? std::string("-") + static_cast<char>(optopt) : word) + "\"";
         }
-        if (auto error = Apply(option, optarg, parsed)) return Usage(*error);
+        if (auto error = apply(option, optarg)) return error;
     }
-    for (int i = optind; i < argc; ++i) parsed.options.addresses.emplace_back(argv[i]);
+    for (int i = optind; i < argc; ++i) operands.emplace_back(argv[i]);
+    return std::nullopt;
+}
+
+ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
+    std::vector<option> table = kDeviceOptions;
+    table.push_back({"help", no_argument, nullptr, 'h'});
+    table.push_back({"version", no_argument, nullptr, 'V'});
+    ParsedCommand parsed;
+    const auto apply = [&](int option, const char* value) { return Apply(option, value, parsed); };
+    if (auto error = ScanOptions(arguments, table, std::string(kDeviceShortOptions) + "hV", apply,
+                                 parsed.options.addresses))
+        return Usage(*error);
     if (parsed.action != ParsedCommand::Action::Run) return parsed;
-    if (parsed.options.all && !parsed.options.addresses.empty())
-        return Usage("--all takes no addresses");
-    if (!parsed.options.all && parsed.options.addresses.empty())
-        return Usage("no address given (or --all)");
+    if (auto error = DeviceChoiceError(parsed.options)) return Usage(*error);
     return parsed;
+}
+
+std::string AgentOptionsHelp() {
+    const auto byDefault = [](auto number) { return " (default " + NumberText(number) + ")\n"; };
+    std::string help = "  -t, --timeout=SECONDS  time to wait for each answer";
+    help += byDefault(kDefaultTimeoutSeconds);
+    help += "  -r, --retries=N        requests sent again after a timeout";
+    help += byDefault(kDefaultRetries);
+    help += "  -j, --jobs=N           requests in flight at once";
+    help += byDefault(kDefaultJobs);
+    help +=
+        "      --json             one JSON object per device per line\n"
+        "  -h, --help             show this help and exit\n"
+        "  -V, --version          show the version and exit\n";
+    return help;
+}
+
+std::string FolderOptionHelp() {
+    return "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
+           "                         " + DefaultSettingsFolderText() + ")\n";
 }
 
 std::string CheckUsage() {
@@ -136,16 +172,10 @@ std::string CheckUsage() {
            "device, in the order given, whether it answered.\n"
            "\n"
            "  -a, --all              check every *.cfg file in the folder\n"
-           "  -f, --folder=DIR       folder of the settings files (default: the dialog's,\n"
-           "                         ../../Conf/Quelm/ beside the program)\n"
-           "  -t, --timeout=SECONDS  time to wait for each answer (default 2)\n"
-           "  -r, --retries=N        requests sent again after a timeout (default 1)\n"
-           "  -j, --jobs=N           requests in flight at once (default 64)\n"
-           "      --json             one JSON object per device per line\n"
-           "  -h, --help             show this help and exit\n"
-           "  -V, --version          show the version and exit\n"
+           + FolderOptionHelp() + AgentOptionsHelp() +
            "\n"
-           "Exit status: 0 when every device answered, 1 when any did not, 2 for a usage error.\n";
+           "Exit status: 0 when every device answered, 1 when any did not, the folder\n"
+           "could not be read or the verdicts could not be written, 2 for a usage error.\n";
 }
 
 }  // namespace snmpcfg::check

@@ -10,11 +10,9 @@
 
 namespace snmpcfg::check {
 
-enum class SnmpVersion { V1, V2c, V3 };
-enum class AuthProtocol { None, HmacMd5, HmacSha };
-enum class PrivProtocol { None, CbcDes };
-
-// Holds the community and the passwords: they go to the SNMP library and to
+// The version and the protocols are the record's own codes (SnmpVersion,
+// AuthProtocol, PrivProtocol of settings/settings_schema.h); a plan never
+// holds CbcIdea. Holds the community and the passwords: they go to the SNMP library and to
 // nothing that is shown.
 struct AgentPlan {
     std::string agentIp;  // dotted IPv4, checked

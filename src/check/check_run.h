@@ -4,18 +4,23 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "check/check_defaults.h"
+#include "check/check_plan.h"
 #include "check/check_result.h"
+#include "check/snmp_sessions.h"
+#include "check/snmp_verdicts.h"
 
 namespace snmpcfg::check {
 
 struct RunSettings {
     std::string folder;  // ends in "/"
-    double timeoutSeconds = 2;
-    int retries = 1;
-    int jobs = 64;
+    double timeoutSeconds = kDefaultTimeoutSeconds;
+    int retries = kDefaultRetries;
+    int jobs = kDefaultJobs;
 };
 
 struct RunReport {
@@ -24,8 +29,28 @@ struct RunReport {
     std::function<void(std::size_t, std::size_t, std::size_t)> progress;
 };
 
-// True when every device answered.
+// Every request in flight holds a socket: the open-file limit is raised as
+// far as the system lets it, and the jobs are what then fits beside
+// `otherDescriptors`, so that no device fails for want of a socket of our own.
+int JobsThatFit(int jobs, int otherDescriptors);
+
+// What a run needs of the engine that asks the agents: AgentQueries, or a
+// stand-in that answers without a network.
+class QueryEngine {
+public:
+    using Finished = std::function<void(std::size_t ticket, QueryOutcome outcome)>;
+    virtual ~QueryEngine() = default;
+    // Reports through `finished` from Wait only.
+    virtual void Start(std::size_t ticket, AgentPlan plan) = 0;
+    virtual std::size_t Pending() const = 0;
+    virtual void Wait() = 0;
+};
+using QueryEngineMaker =
+    std::function<std::unique_ptr<QueryEngine>(const QueryLimits&, QueryEngine::Finished)>;
+
+// True when every device answered. The agents are asked through AgentQueries
+// unless `engine` makes another.
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
-               const RunReport& report);
+               const RunReport& report, const QueryEngineMaker& engine = {});
 
 }  // namespace snmpcfg::check

@@ -58,7 +58,7 @@ std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& fold
     DeviceSettings settings;
     const std::error_code error = ReadDeviceSettings(settings, path);
     if (error == std::errc::no_such_file_or_directory)
-        return FileProblem{"no settings file " + path};
+        return FileProblem{"no settings file " + path, true};
     if (error) return FileProblem{"cannot read the settings file " + path + ": " + error.message()};
     return settings;
 }

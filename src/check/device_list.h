@@ -18,6 +18,7 @@ std::vector<std::string> AddressesInFolder(const std::string& folder);
 // A file that cannot be had, in words that name the file but nothing in it.
 struct FileProblem {
     std::string reason;
+    bool missing = false;  // nothing at the file's name
 };
 
 // The device's settings from <folder><address>.cfg, read by the dialog's

@@ -1,7 +1,5 @@
 // snmpcfg-check: asks each device's agent with its saved settings.
 
-#include <sys/resource.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,23 +25,7 @@ constexpr int kUsageError = 2;
 
 // Descriptors kept for everything but the requests: the standard streams,
 // the settings file being read, the library's own.
-constexpr rlim_t kOtherDescriptors = 64;
-
-// Every request in flight holds a socket: the limit is raised as far as the
-// system lets it, and the jobs are what then fits, so that no device fails
-// for want of a socket of our own.
-int JobsThatFit(int jobs) {
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return jobs;
-    const rlim_t wanted = static_cast<rlim_t>(jobs) + kOtherDescriptors;
-    if (files.rlim_cur >= wanted) return jobs;
-    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
-    ::setrlimit(RLIMIT_NOFILE, &files);
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= wanted) return jobs;
-    const rlim_t room = files.rlim_cur > kOtherDescriptors * 2 ? files.rlim_cur - kOtherDescriptors
-                                                               : files.rlim_cur / 2;
-    return static_cast<int>(std::max<rlim_t>(1, room));
-}
+constexpr int kOtherDescriptors = 64;
 
 int Check(const CheckOptions& options) {
     RunSettings settings;
@@ -57,7 +39,7 @@ int Check(const CheckOptions& options) {
         std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
         return kAllAnswered;
     }
-    settings.jobs = JobsThatFit(options.jobs);
+    settings.jobs = JobsThatFit(options.jobs, kOtherDescriptors);
     ProgressLine progress(fileno(stderr));
     RunReport report;
     report.result = [&](const CheckResult& result) {

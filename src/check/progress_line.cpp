@@ -12,7 +12,8 @@ constexpr char kEraseLine[] = "\r\033[K";
 
 }  // namespace
 
-ProgressLine::ProgressLine(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
+ProgressLine::ProgressLine(int fd, std::string_view verb)
+    : fd_(fd), verb_(verb), terminal_(::isatty(fd) == 1) {}
 
 ProgressLine::~ProgressLine() { Clear(); }
 
@@ -21,9 +22,9 @@ void ProgressLine::Show(std::size_t done, std::size_t total, std::size_t failed)
     const auto now = std::chrono::steady_clock::now();
     if (done != total && now - last_ < kRedrawEvery) return;
     last_ = now;
-    char line[96];
-    const int length = std::snprintf(line, sizeof line, "%schecked %zu/%zu, %zu failed", kEraseLine,
-                                     done, total, failed);
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "%s%.32s %zu/%zu, %zu failed", kEraseLine,
+                                     verb_.c_str(), done, total, failed);
     Write(line, static_cast<std::size_t>(length));
     shown_ = true;
 }

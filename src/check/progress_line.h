@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace snmpcfg::check {
 
 class ProgressLine {
 public:
-    explicit ProgressLine(int fd);
+    // `verb` says what was done with each device: "checked 120/1000, ...".
+    explicit ProgressLine(int fd, std::string_view verb = "checked");
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -22,6 +25,7 @@ private:
     void Write(const char* text, std::size_t length) const;
 
     int fd_;
+    std::string verb_;
     bool terminal_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point last_{};

@@ -12,8 +12,14 @@ namespace snmpcfg::check {
 
 namespace {
 
-const oid* AuthOid(AuthProtocol auth) {
-    return auth == AuthProtocol::HmacSha ? usmHMACSHA1AuthProtocol : usmHMACMD5AuthProtocol;
+struct AuthOid {
+    const oid* id;
+    std::size_t length;
+};
+
+AuthOid AuthOidOf(AuthProtocol auth) {
+    if (auth == AuthProtocol::HmacSha) return {usmHMACSHA1AuthProtocol, USM_AUTH_PROTO_SHA_LEN};
+    return {usmHMACMD5AuthProtocol, USM_AUTH_PROTO_MD5_LEN};
 }
 
 // Ku of one password under one hash, computed once.
@@ -23,9 +29,9 @@ std::string PasswordKey(AuthProtocol auth, const std::string& password) {
     if (const auto found = known.find(key); found != known.end()) return found->second;
     u_char bytes[USM_AUTH_KU_LEN];
     std::size_t length = sizeof bytes;
-    if (generate_Ku(AuthOid(auth), USM_AUTH_PROTO_MD5_LEN,
-                    reinterpret_cast<const u_char*>(password.data()), password.size(), bytes,
-                    &length) != SNMPERR_SUCCESS) {
+    const AuthOid hash = AuthOidOf(auth);
+    if (generate_Ku(hash.id, hash.length, reinterpret_cast<const u_char*>(password.data()),
+                    password.size(), bytes, &length) != SNMPERR_SUCCESS) {
         length = 0;
     }
     return known.emplace(key, std::string(reinterpret_cast<char*>(bytes), length)).first->second;
@@ -43,9 +49,13 @@ netsnmp_session BaseSession(const AgentPlan& plan, const QueryLimits& limits, st
     return session;
 }
 
-int SecurityLevel(const AgentPlan& plan) {
-    if (plan.auth == AuthProtocol::None) return SNMP_SEC_LEVEL_NOAUTH;
-    return plan.priv == PrivProtocol::None ? SNMP_SEC_LEVEL_AUTHNOPRIV : SNMP_SEC_LEVEL_AUTHPRIV;
+int UsmLevel(const AgentPlan& plan) {
+    switch (LevelOf(plan.auth, plan.priv)) {
+        case SecurityLevel::NoAuthNoPriv: return SNMP_SEC_LEVEL_NOAUTH;
+        case SecurityLevel::AuthNoPriv: return SNMP_SEC_LEVEL_AUTHNOPRIV;
+        case SecurityLevel::AuthPriv: return SNMP_SEC_LEVEL_AUTHPRIV;
+    }
+    return SNMP_SEC_LEVEL_NOAUTH;
 }
 
 // snmp_open clears SNMP_FLAGS_DONT_PROBE on the session it returns, and
@@ -134,7 +144,7 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
     session.version = SNMP_VERSION_3;
     session.securityName = name.data();
     session.securityNameLen = name.size();
-    session.securityLevel = SecurityLevel(plan);
+    session.securityLevel = UsmLevel(plan);
     session.securityEngineID = bytes(engine);
     session.securityEngineIDLen = engine.size();
     if (!contextEngine.empty()) {
@@ -144,8 +154,9 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
     session.contextName = context.data();
     session.contextNameLen = context.size();
     if (plan.auth != AuthProtocol::None) {
-        session.securityAuthProto = const_cast<oid*>(AuthOid(plan.auth));
-        session.securityAuthProtoLen = USM_AUTH_PROTO_MD5_LEN;
+        const AuthOid hash = AuthOidOf(plan.auth);
+        session.securityAuthProto = const_cast<oid*>(hash.id);
+        session.securityAuthProtoLen = hash.length;
         session.securityAuthKeyLen = keys.auth.size();
         std::memcpy(session.securityAuthKey, keys.auth.data(), keys.auth.size());
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "check/check_defaults.h"
 #include "check/check_plan.h"
 
 struct snmp_session;
@@ -13,8 +14,9 @@ struct snmp_pdu;
 namespace snmpcfg::check {
 
 struct QueryLimits {
-    std::chrono::microseconds timeout{2'000'000};
-    int retries = 1;
+    std::chrono::microseconds timeout = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::duration<double>(kDefaultTimeoutSeconds));
+    int retries = kDefaultRetries;
 };
 
 // The keys that an SNMPv3 user's passwords give before they are bound to an

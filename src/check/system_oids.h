@@ -15,7 +15,9 @@ inline constexpr oid kSysDescr[] = {1, 3, 6, 1, 2, 1, 1, 1, 0};
 inline constexpr oid kSysObjectID[] = {1, 3, 6, 1, 2, 1, 1, 2, 0};
 inline constexpr oid kSysUpTime[] = {1, 3, 6, 1, 2, 1, 1, 3, 0};
 inline constexpr oid kSysName[] = {1, 3, 6, 1, 2, 1, 1, 5, 0};
-inline constexpr std::size_t kSysOidLength = 9;
+inline constexpr std::size_t kSysOidLength = OID_LENGTH(kSysName);
+static_assert(OID_LENGTH(kSysDescr) == kSysOidLength && OID_LENGTH(kSysObjectID) == kSysOidLength &&
+              OID_LENGTH(kSysUpTime) == kSysOidLength);
 
 struct SystemValue {
     const oid* name;

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "dialog/configuration.h"
-#include "dialog/snmp_version.h"
+#include "dialog/stored_choice.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
@@ -16,14 +16,18 @@ namespace {
 void CopyFields(const TConfigForm& form, DeviceSettings& settings) {
     settings.AgentIP = form.ED_IP.Text();
     settings.AgentPort = form.ED_Port.Text();
-    settings.Version = IntToText(StoredVersion(form.RG_SNMPProtoclVersion.ItemIndex()));
+    settings.Version =
+        IntToText(CodeAtPosition(kVersionChoices, form.RG_SNMPProtoclVersion.ItemIndex()));
     settings.SecurityName = form.CB_UserName.Text();
     settings.AuthPassword = form.ED_AuthPassword.Text();
     settings.PrivPassword = form.ED_PrivPassword.Text();
-    settings.AuthProtocol = IntToText(form.CB_AuthProtocol.ItemIndex());
-    settings.PrivProtocol = IntToText(form.CB_PrivProtocol.ItemIndex());
+    settings.AuthProtocol =
+        IntToText(CodeAtPosition(kAuthProtocolChoices, form.CB_AuthProtocol.ItemIndex()));
+    settings.PrivProtocol =
+        IntToText(CodeAtPosition(kPrivProtocolChoices, form.CB_PrivProtocol.ItemIndex()));
     settings.ContextEngineID = form.ED_ContextID.Text();
-    settings.SecurityLevel = IntToText(form.CB_SecurityLevel.ItemIndex());
+    settings.SecurityLevel =
+        IntToText(CodeAtPosition(kSecurityLevelChoices, form.CB_SecurityLevel.ItemIndex()));
     settings.ContextName = form.ED_ContextName.Text();
     settings.GetCommStr = form.ED_RComm.Text();
     settings.SetCommStr = form.ED_WComm.Text();
@@ -60,8 +64,7 @@ void TConfigForm::BitBtn1Click(Control& /*Sender*/) {
         }
         CopyFields(*this, settings_);
         StampDeviceSettings(settings_, clock_);
-        SaveDeviceSettings(settings_,
-                           SettingsFilePath(switches_.SettingsFolder, settings_.AgentIP));
+        host_.SaveRecord(settings_, SettingsFilePath(switches_.SettingsFolder, settings_.AgentIP));
         host_.CloseDialog();
     } catch (const std::exception& failure) {
         // The copied fields stay; the file stays as it was, since a save

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dialog/control_names.h"
+#include "settings/settings_schema.h"
 
 namespace snmpcfg::layout {
 
@@ -46,8 +47,13 @@ inline constexpr int kClientWidth = 504;
 inline constexpr int kClientHeight = 338;
 inline constexpr int kStatusPanel0Width = 200;
 
-// The version group starts with its first choice, SNMPv1, selected.
-inline constexpr int kInitialVersionIndex = 0;
+// The version group starts with a new record's version selected.
+inline constexpr int kInitialVersionIndex =
+    *ChoicePosition(kVersionChoices, StoredCode(kNewRecord.version));
+
+// The version choices' captions: the record's texts with their mnemonics.
+inline constexpr std::array<std::string_view, 3> kVersionCaptions = {"SNMPv&1", "SNMPv&2c",
+                                                                     "SNMPv&3"};
 
 // Radio choices of the version group: each 74 x 23, side by side.
 inline constexpr int kVersionChoiceTop = 14;
@@ -70,16 +76,16 @@ inline constexpr std::array kItems = {
     Item{names::ED_IP, names::GroupBox3, Kind::Edit, 32, 21, 121, 21, "",
          {}, false, 10, names::Label1},
     Item{names::Label2, names::GroupBox3, Kind::Label, 168, 21, 22, 13, "P&ort:"},
-    Item{names::ED_Port, names::GroupBox3, Kind::Edit, 200, 21, 49, 21, "161",
+    Item{names::ED_Port, names::GroupBox3, Kind::Edit, 200, 21, 49, 21, kNewRecord.agentPort,
          {}, true, 11, names::Label2},
     Item{names::RG_SNMPProtoclVersion, names::GroupBox3, Kind::RadioGroup, 252, 7, 233, 41,
-         "SN&MP Protocol Version", {"SNMPv&1", "SNMPv&2c", "SNMPv&3"}, true, 12},
+         "SN&MP Protocol Version", kVersionCaptions, true, 12},
 
     Item{names::Label4, names::GroupBox1, Kind::Label, 8, 20, 116, 13, "&Read Community String :"},
-    Item{names::ED_RComm, names::GroupBox1, Kind::Edit, 142, 17, 121, 21, "public",
+    Item{names::ED_RComm, names::GroupBox1, Kind::Edit, 142, 17, 121, 21, kNewRecord.readCommunity,
          {}, true, 0, names::Label4},
     Item{names::Label8, names::GroupBox1, Kind::Label, 8, 44, 115, 13, "&Write Community String :"},
-    Item{names::ED_WComm, names::GroupBox1, Kind::Edit, 142, 43, 121, 21, "private",
+    Item{names::ED_WComm, names::GroupBox1, Kind::Edit, 142, 43, 121, 21, kNewRecord.writeCommunity,
          {}, true, 1, names::Label8},
 
     Item{names::Label3, names::GroupBox2, Kind::Label, 8, 12, 75, 13, "&Security Name :"},
@@ -87,7 +93,7 @@ inline constexpr std::array kItems = {
          {}, true, 2, names::Label3},
     Item{names::Label6, names::GroupBox2, Kind::Label, 8, 37, 70, 13, "Aut&h Protocol :"},
     Item{names::CB_AuthProtocol, names::GroupBox2, Kind::DropDownList, 104, 37, 145, 21, "",
-         {"NONE", "HMACMD5", "HMAC_SHA"}, true, 4, names::Label6},
+         ChoiceTexts(kAuthProtocolChoices), true, 4, names::Label6},
     Item{names::Label5, names::GroupBox2, Kind::Label, 8, 60, 77, 13, "&Auth Password :"},
     Item{names::ED_AuthPassword, names::GroupBox2, Kind::MaskedEdit, 104, 60, 145, 21, "",
          {}, true, 3, names::Label5},
@@ -96,10 +102,10 @@ inline constexpr std::array kItems = {
          {}, true, 5, names::Label9},
     Item{names::Label10, names::GroupBox2, Kind::Label, 256, 12, 73, 13, "Security &Level :"},
     Item{names::CB_SecurityLevel, names::GroupBox2, Kind::DropDownList, 344, 12, 137, 21, "",
-         {"NoAuthNoPriv", "AuthNoPriv", "AuthPriv"}, false, 8, names::Label10},
+         ChoiceTexts(kSecurityLevelChoices), false, 8, names::Label10},
     Item{names::Label12, names::GroupBox2, Kind::Label, 256, 37, 66, 13, "Pri&v Protocol :"},
     Item{names::CB_PrivProtocol, names::GroupBox2, Kind::DropDownList, 344, 35, 137, 21, "",
-         {"NONE", "CBC_DES", "CBC_IDEA"}, true, 7, names::Label12},
+         ChoiceTexts(kPrivProtocolChoices), true, 7, names::Label12},
     Item{names::Label11, names::GroupBox2, Kind::Label, 256, 60, 73, 13, "&Priv Password :"},
     Item{names::ED_PrivPassword, names::GroupBox2, Kind::MaskedEdit, 344, 60, 137, 21, "",
          {}, true, 6, names::Label11},
@@ -144,5 +150,21 @@ consteval bool EveryLabelColumnNamesALabel() {
     return true;
 }
 static_assert(EveryLabelColumnNamesALabel());
+
+// A caption is its choice's text with one "&" before the mnemonic.
+consteval bool CaptionShowsText(std::string_view caption, std::string_view text) {
+    const std::size_t mark = caption.find('&');
+    if (mark == std::string_view::npos) return false;
+    return caption.substr(0, mark) == text.substr(0, mark) &&
+           caption.substr(mark + 1) == text.substr(mark);
+}
+
+consteval bool VersionCaptionsShowTheRecordsTexts() {
+    for (std::size_t i = 0; i < kVersionChoices.size(); ++i) {
+        if (!CaptionShowsText(kVersionCaptions[i], kVersionChoices[i].text)) return false;
+    }
+    return true;
+}
+static_assert(VersionCaptionsShowTheRecordsTexts());
 
 }  // namespace snmpcfg::layout

@@ -39,6 +39,10 @@ public:
     EditBox ED_PrivPassword;
     EditBox ED_ContextName;
     StatusBar StatusBar1;
+    // The status panels that tell why the address box and the port box
+    // refused an edit.
+    static constexpr std::size_t kAddressPanel = 0;
+    static constexpr std::size_t kPortPanel = 1;
 
     // Event handlers.
     void FormCreate(Control& Sender);

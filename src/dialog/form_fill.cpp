@@ -2,7 +2,7 @@
 #include <string>
 
 #include "dialog/configuration.h"
-#include "dialog/snmp_version.h"
+#include "dialog/stored_choice.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
@@ -14,7 +14,8 @@ namespace {
 void FillFromSettings(TConfigForm& form, const DeviceSettings& stored, Control& sender) {
     form.ED_IP.SetText(stored.AgentIP);
     form.ED_Port.SetText(stored.AgentPort);
-    form.RG_SNMPProtoclVersion.SetItemIndex(VersionIndex(TextToInt(stored.Version)));
+    form.RG_SNMPProtoclVersion.SetItemIndex(
+        PositionOfCode(kVersionChoices, TextToInt(stored.Version)));
     form.RG_SNMPProtoclVersionClick(sender);
     form.CB_UserName.AddItem(stored.SecurityName);
     form.CB_UserName.SetItemIndex(0);
@@ -22,9 +23,12 @@ void FillFromSettings(TConfigForm& form, const DeviceSettings& stored, Control& 
     form.ED_ContextName.SetText(stored.ContextName);
     form.ED_AuthPassword.SetText(stored.AuthPassword);
     form.ED_PrivPassword.SetText(stored.PrivPassword);
-    form.CB_AuthProtocol.SetItemIndex(TextToInt(stored.AuthProtocol));
-    form.CB_PrivProtocol.SetItemIndex(TextToInt(stored.PrivProtocol));
-    form.CB_SecurityLevel.SetItemIndex(TextToInt(stored.SecurityLevel));
+    form.CB_AuthProtocol.SetItemIndex(
+        PositionOfCode(kAuthProtocolChoices, TextToInt(stored.AuthProtocol)));
+    form.CB_PrivProtocol.SetItemIndex(
+        PositionOfCode(kPrivProtocolChoices, TextToInt(stored.PrivProtocol)));
+    form.CB_SecurityLevel.SetItemIndex(
+        PositionOfCode(kSecurityLevelChoices, TextToInt(stored.SecurityLevel)));
     form.ED_RComm.SetText(stored.GetCommStr);
     form.ED_WComm.SetText(stored.SetCommStr);
     // The protocols decide the level and the enabled states, whatever the version.
@@ -42,11 +46,13 @@ void FillFromSwitches(TConfigForm& form, const StartupSwitches& switches) {
 void TConfigForm::FormCreate(Control& Sender) {
     SetCaption(Caption() + " : " + Trim(settings_.AgentIP));
 
+    // A new record's choices, until a file or the command line says otherwise.
     CB_UserName.SetItemIndex(0);
-    CB_AuthProtocol.SetItemIndex(0);
-    CB_SecurityLevel.SetItemIndex(0);
-    CB_PrivProtocol.SetItemIndex(0);
-    RG_SNMPProtoclVersion.SetItemIndex(0);
+    CB_AuthProtocol.SetItemIndex(PositionOf(kAuthProtocolChoices, kNewRecord.auth));
+    CB_SecurityLevel.SetItemIndex(
+        PositionOf(kSecurityLevelChoices, LevelOf(kNewRecord.auth, kNewRecord.priv)));
+    CB_PrivProtocol.SetItemIndex(PositionOf(kPrivProtocolChoices, kNewRecord.priv));
+    RG_SNMPProtoclVersion.SetItemIndex(PositionOf(kVersionChoices, kNewRecord.version));
     RG_SNMPProtoclVersionClick(Sender);
 
     try {

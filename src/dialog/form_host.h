@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "settings/device_settings.h"
+
 namespace snmpcfg {
 
 class FormHost {
@@ -14,6 +16,11 @@ public:
     void ShowMessage(const std::string& text) { ShowMessage(text, {}); }
     // Closes the window once the running handler has returned.
     virtual void CloseDialog() = 0;
+    // Saves the record that OK accepted; SettingsFileError when it cannot. A
+    // host that saves many records at once takes the record here instead.
+    virtual void SaveRecord(const DeviceSettings& settings, const std::string& path) {
+        SaveDeviceSettings(settings, path);
+    }
 };
 
 }  // namespace snmpcfg

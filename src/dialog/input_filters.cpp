@@ -67,28 +67,28 @@ std::optional<AddressFault> FindAddressFault(const std::string& text) {
 }  // namespace
 
 void TConfigForm::ED_PortChange(EditBox& Sender) {
-    StatusBar1.Panels[1].Text.clear();
+    StatusBar1.Panels[kPortPanel].Text.clear();
     const std::optional<std::string_view> fault = FindPortFault(Sender.Text());
     if (!fault) {
         Sender.CommitText();
         return;
     }
     Sender.RevertEdit();
-    StatusBar1.Panels[1].Text = *fault;
+    StatusBar1.Panels[kPortPanel].Text = *fault;
 }
 
 void TConfigForm::ED_IPChange(EditBox& Sender) {
     const std::optional<AddressFault> fault = FindAddressFault(Sender.Text());
     if (!fault) {
         Sender.CommitText();
-        StatusBar1.Panels[0].Text.clear();
+        StatusBar1.Panels[kAddressPanel].Text.clear();
         return;
     }
     // A text set by the program has nothing to undo, so it stays in the box;
     // the caret then points at the offending character.
     Sender.RevertEdit();
     Sender.SetSelStart(fault->at);
-    StatusBar1.Panels[0].Text = fault->message;
+    StatusBar1.Panels[kAddressPanel].Text = fault->message;
 }
 
 }  // namespace snmpcfg

@@ -1,22 +1,24 @@
 #include "dialog/configuration.h"
-#include "dialog/snmp_version.h"
+#include "dialog/stored_choice.h"
 
 namespace snmpcfg {
 
 namespace {
 
-// The security level follows the two protocols; the user never picks it.
-constexpr int kNoAuthNoPriv = 0;
-constexpr int kAuthNoPriv = 1;
-constexpr int kAuthPriv = 2;
+// Nothing selected (-1) counts as no protocol.
+AuthProtocol AuthShown(const DropDownList& list) {
+    return ChoiceAt(kAuthProtocolChoices, list.ItemIndex(), AuthProtocol::None);
+}
 
-// Index 0 is "NONE" and -1 shows nothing; both mean no protocol.
-bool Chosen(const DropDownList& list) { return list.ItemIndex() > 0; }
+PrivProtocol PrivShown(const DropDownList& list) {
+    return ChoiceAt(kPrivProtocolChoices, list.ItemIndex(), PrivProtocol::None);
+}
 
 }  // namespace
 
 void TConfigForm::RG_SNMPProtoclVersionClick(Control& Sender) {
-    const bool v3 = RG_SNMPProtoclVersion.ItemIndex() == kSnmpV3Index;
+    const bool v3 = CodeAtPosition(kVersionChoices, RG_SNMPProtoclVersion.ItemIndex()) ==
+                    StoredCode(SnmpVersion::V3);
     ED_RComm.SetEnabled(!v3);
     ED_WComm.SetEnabled(!v3);
     CB_UserName.SetEnabled(v3);
@@ -31,24 +33,21 @@ void TConfigForm::RG_SNMPProtoclVersionClick(Control& Sender) {
 }
 
 void TConfigForm::CB_AuthProtocolChange(Control& Sender) {
-    const bool auth = Chosen(CB_AuthProtocol);
+    const bool auth = AuthShown(CB_AuthProtocol) != AuthProtocol::None;
     ED_AuthPassword.SetEnabled(auth);
     CB_PrivProtocol.SetEnabled(auth);
     // Privacy without authentication is no security level of its own.
-    if (!auth) CB_PrivProtocol.SetItemIndex(0);
-    CB_SecurityLevel.SetItemIndex(auth ? kAuthNoPriv : kNoAuthNoPriv);
+    if (!auth) CB_PrivProtocol.SetItemIndex(PositionOf(kPrivProtocolChoices, PrivProtocol::None));
     // The index write above raises no event, so the privacy rule is run here.
     CB_PrivProtocolChange(Sender);
 }
 
+// The user never picks the level: the protocols give it.
 void TConfigForm::CB_PrivProtocolChange(Control& /*Sender*/) {
-    if (Chosen(CB_PrivProtocol)) {
-        ED_PrivPassword.SetEnabled(true);
-        CB_SecurityLevel.SetItemIndex(kAuthPriv);
-    } else {
-        ED_PrivPassword.SetEnabled(false);
-        CB_SecurityLevel.SetItemIndex(Chosen(CB_AuthProtocol) ? kAuthNoPriv : kNoAuthNoPriv);
-    }
+    const PrivProtocol priv = PrivShown(CB_PrivProtocol);
+    ED_PrivPassword.SetEnabled(priv != PrivProtocol::None);
+    CB_SecurityLevel.SetItemIndex(
+        PositionOf(kSecurityLevelChoices, LevelOf(AuthShown(CB_AuthProtocol), priv)));
 }
 
 }  // namespace snmpcfg

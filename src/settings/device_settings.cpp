@@ -8,25 +8,6 @@
 
 namespace snmpcfg {
 
-const std::array<SettingsKey, 16> kSettingsKeys = {{
-    {"AgentIP", &DeviceSettings::AgentIP},
-    {"AgentPort", &DeviceSettings::AgentPort},
-    {"Version", &DeviceSettings::Version},
-    {"SecurityName", &DeviceSettings::SecurityName},
-    {"AuthPassword", &DeviceSettings::AuthPassword},
-    {"PrivPassword", &DeviceSettings::PrivPassword},
-    {"AuthProtocol", &DeviceSettings::AuthProtocol},
-    {"PrivProtocol", &DeviceSettings::PrivProtocol},
-    {"ContextEngineID", &DeviceSettings::ContextEngineID},
-    {"SecurityLevel", &DeviceSettings::SecurityLevel},
-    {"ContextName", &DeviceSettings::ContextName},
-    {"GetCommStr", &DeviceSettings::GetCommStr},
-    {"SetCommStr", &DeviceSettings::SetCommStr},
-    {"UpdateDate", &DeviceSettings::UpdateDate},
-    {"UpdateTime", &DeviceSettings::UpdateTime},
-    {"SecurityModel", &DeviceSettings::SecurityModel},
-}};
-
 std::string SettingsFilePath(std::string_view folder, std::string_view address) {
     std::string path;
     path.reserve(folder.size() + address.size() + 4);
@@ -57,18 +38,31 @@ void LoadDeviceSettings(DeviceSettings& settings, const std::string& path) {
 
 void StampDeviceSettings(DeviceSettings& settings, const Clock& clock) {
     // Assigned as a string object: g++ 12 misreads a literal assigned here (-Wrestrict).
-    settings.SecurityModel = std::string("3");
+    settings.SecurityModel = std::string(kUserSecurityModel);
     // Each stamp reads the clock itself, the date first: a save just before
     // midnight can pair one day's date with the next day's time.
     settings.UpdateDate = DateText(clock.Now());
     settings.UpdateTime = TimeText(clock.Now());
 }
 
-void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path) {
+namespace {
+
+std::vector<ini::KeyValue> RecordWrites(const DeviceSettings& settings) {
     std::vector<ini::KeyValue> writes;
     writes.reserve(kSettingsKeys.size());
     for (const SettingsKey& key : kSettingsKeys) writes.push_back({key.name, settings.*key.field});
-    WriteSettingsKeys(path, kSettingsSection, writes);
+    return writes;
+}
+
+}  // namespace
+
+void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path) {
+    WriteSettingsKeys(path, kSettingsSection, RecordWrites(settings));
+}
+
+void PrepareDeviceSettings(const DeviceSettings& settings, const std::string& path,
+                           PreparedReplacement& out) {
+    PrepareSettingsKeys(path, kSettingsSection, RecordWrites(settings), out);
 }
 
 }  // namespace snmpcfg

@@ -1,43 +1,14 @@
 #pragma once
-// The sixteen settings of one device and their settings file.
+// The settings file of one device: where it is, and its load, stamp and save.
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "settings/clock.h"
+#include "settings/settings_schema.h"
 
 namespace snmpcfg {
-
-// Each field holds its key's value in the form in which it is stored.
-struct DeviceSettings {
-    std::string AgentIP;
-    std::string AgentPort;
-    std::string Version;
-    std::string SecurityName;
-    std::string AuthPassword;
-    std::string PrivPassword;
-    std::string AuthProtocol;
-    std::string PrivProtocol;
-    std::string ContextEngineID;
-    std::string SecurityLevel;
-    std::string ContextName;
-    std::string GetCommStr;
-    std::string SetCommStr;
-    std::string UpdateDate;
-    std::string UpdateTime;
-    std::string SecurityModel;
-};
-
-inline constexpr std::string_view kSettingsSection = "Program Information";
-
-// The sixteen keys in file order, each with its field.
-struct SettingsKey {
-    std::string_view name;
-    std::string DeviceSettings::*field;
-};
-extern const std::array<SettingsKey, 16> kSettingsKeys;
 
 // Folder, address and ".cfg" joined as they are.
 std::string SettingsFilePath(std::string_view folder, std::string_view address);
@@ -62,5 +33,13 @@ void StampDeviceSettings(DeviceSettings& settings, const Clock& clock = SystemCl
 // the whole new record, or, when it cannot be written, stays as it was and
 // SettingsFileError (settings/file_error.h) names the file and the reason.
 void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path);
+
+class PreparedReplacement;
+
+// SaveDeviceSettings up to a replacement written beside the file but neither
+// flushed nor in place, for saves of many files flushed together
+// (settings/save_batch.h); raises as SaveDeviceSettings does.
+void PrepareDeviceSettings(const DeviceSettings& settings, const std::string& path,
+                           PreparedReplacement& out);
 
 }  // namespace snmpcfg

@@ -1,5 +1,7 @@
 #include "settings/file_attributes.h"
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
@@ -12,6 +14,13 @@ namespace snmpcfg {
 namespace {
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The inode flags that the owner of a file may set and that say how it is
+// kept. Immutable and append-only files are never replaced: they cannot be
+// opened for writing.
+constexpr int kCarriedFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL;
+
+bool NoFlagsHere(int error) { return error == ENOTTY || error == EOPNOTSUPP || error == EINVAL; }
 
 // The list of names, or a value: both are read in two steps, the size first.
 template <typename Read>
@@ -49,6 +58,20 @@ std::error_code CarryOverAttributes(int from, int to) {
         return LastSystemError();
     }
     return {};
+}
+
+std::error_code CarryOverFlags(int from, int to) {
+    // The ioctl reads and writes an int, whatever its declaration says.
+    int old = 0;
+    if (::ioctl(from, FS_IOC_GETFLAGS, &old) != 0)
+        return NoFlagsHere(errno) ? std::error_code() : LastSystemError();
+    if ((old & kCarriedFlags) == 0) return {};
+    int now = 0;
+    if (::ioctl(to, FS_IOC_GETFLAGS, &now) != 0) return LastSystemError();
+    // Flags that the new file got from its folder stay.
+    const int wanted = now | (old & kCarriedFlags);
+    if (wanted == now || ::ioctl(to, FS_IOC_SETFLAGS, &wanted) == 0) return {};
+    return LastSystemError();
 }
 
 }  // namespace snmpcfg

@@ -14,6 +14,9 @@ public:
             case FileError::NotRegularFile: return "Not a regular file";
             case FileError::Utf16Text: return "The file holds UTF-16 text";
             case FileError::LineBreakOrNul: return "A value holds a line break or a NUL byte";
+            case FileError::Locked: return "Another save holds the file locked";
+            case FileError::KeptChanging: return "The file kept being replaced";
+            case FileError::PseudoFile: return "Not a regular file on a disk file system";
         }
         return "Unknown reason";
     }
@@ -30,7 +33,9 @@ std::error_code make_error_code(FileError error) {
     return {static_cast<int>(error), FileErrorCategory()};
 }
 
-std::error_code LastSystemError() { return {errno, std::generic_category()}; }
+std::error_code SystemError(int value) { return {value, std::generic_category()}; }
+
+std::error_code LastSystemError() { return SystemError(errno); }
 
 SettingsFileError::SettingsFileError(const std::string& path, std::error_code reason)
     : std::runtime_error(path + ": " + reason.message()), path_(path), reason_(reason) {}

@@ -12,11 +12,16 @@ enum class FileError {
     NotRegularFile = 1,  // a folder, a pipe, a device
     Utf16Text,           // not ours to write bytes into
     LineBreakOrNul,      // a name or value that would add lines to the file
+    Locked,              // another save kept the file locked too long
+    KeptChanging,        // another program kept replacing the file meanwhile
+    PseudoFile,          // a file of the kernel's, as under /proc or /sys
 };
 
 const std::error_category& FileErrorCategory();
 std::error_code make_error_code(FileError error);
 
+// An errno value as an error code.
+std::error_code SystemError(int value);
 // The errno value of the call that just failed.
 std::error_code LastSystemError();
 

@@ -13,10 +13,23 @@ std::string ProgramPath() {
     return failed ? std::string() : program.string();
 }
 
-std::string DefaultSettingsFolder(std::string_view programPath) {
-    std::string folder = FolderPart(programPath);
-    folder += kDefaultSettingsFolder;
-    return folder;
+namespace {
+
+bool IsAbsolute(std::string_view folder) { return folder.starts_with('/'); }
+
+}  // namespace
+
+std::string DefaultSettingsFolder(std::string_view programPath, std::string_view folder) {
+    if (IsAbsolute(folder)) return std::string(folder);
+    std::string path = FolderPart(programPath);
+    path += folder;
+    return path;
+}
+
+std::string DefaultSettingsFolderText(std::string_view folder) {
+    std::string text(folder);
+    if (!IsAbsolute(folder)) text += " beside the program";
+    return text;
 }
 
 }  // namespace snmpcfg

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;  // as many as the kernel follows
 
-std::error_code Errno(int value) { return {value, std::generic_category()}; }
-
 // The names of a path; empty ones (from "//" or a trailing "/") are dropped.
 std::deque<std::string> Components(std::string_view path) {
     std::deque<std::string> names;
@@ -37,7 +35,7 @@ std::error_code ReadLinkAt(int folder, const std::string& name, std::string& tar
         if (n < 0) return LastSystemError();
         if (static_cast<std::size_t>(n) < target.size()) {
             target.resize(static_cast<std::size_t>(n));
-            return target.empty() ? Errno(ENOENT) : std::error_code();
+            return target.empty() ? SystemError(ENOENT) : std::error_code();
         }
         target.resize(target.size() * 2);
     }
@@ -48,6 +46,10 @@ std::error_code ReadLinkAt(int folder, const std::string& name, std::string& tar
 bool TrustedIn(const struct stat& folder, uid_t owner) {
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
     return !shared || owner == ::geteuid() || owner == folder.st_uid;
+}
+
+bool LinkTrustedIn(const struct stat& folder, uid_t owner) {
+    return ::geteuid() == 0 ? owner == 0 : TrustedIn(folder, owner);
 }
 
 std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& where) {
@@ -65,14 +67,14 @@ std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& wh
         if (S_ISLNK(info.st_mode)) {
             struct stat folderInfo {};
             if (::fstat(folder.Get(), &folderInfo) != 0) return LastSystemError();
-            if (!TrustedIn(folderInfo, info.st_uid)) return Errno(EACCES);
-            if (++hops > kMaxLinkHops) return Errno(ELOOP);
+            if (!LinkTrustedIn(folderInfo, info.st_uid)) return SystemError(EACCES);
+            if (++hops > kMaxLinkHops) return SystemError(ELOOP);
             std::string target;
             if (std::error_code error = ReadLinkAt(folder.Get(), name, target)) return error;
             std::deque<std::string> linked = Components(target);
             rest.insert(rest.begin(), linked.begin(), linked.end());
             if (target.front() == '/') folder = OpenFolder(AT_FDCWD, "/");
-            if (rest.empty()) return Errno(EISDIR);  // the link names "/"
+            if (rest.empty()) return SystemError(EISDIR);  // the link names "/"
             continue;
         }
         if (rest.empty()) {
@@ -84,7 +86,7 @@ std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& wh
         folder = OpenFolder(folder.Get(), name.c_str());
     }
     // The path names no file: it is empty, ends in a folder, or one could not be opened.
-    return folder.Valid() ? Errno(path.empty() ? ENOENT : EISDIR) : LastSystemError();
+    return folder.Valid() ? SystemError(path.empty() ? ENOENT : EISDIR) : LastSystemError();
 }
 
 }  // namespace snmpcfg

@@ -2,7 +2,8 @@
 // Where a settings file stands: the folder that holds it, opened, and its
 // name there. Symbolic links are followed the way the kernel's link
 // protection follows them, whatever the system's settings, so that a link
-// that another user planted in a shared folder cannot steer a save.
+// that another user planted in a shared folder cannot steer a save; root
+// follows its own links only.
 
 #include <sys/stat.h>
 
@@ -23,9 +24,17 @@ struct SettingsLocation {
 // There only the user's own entries and the folder owner's are trusted.
 bool TrustedIn(const struct stat& folder, uid_t owner);
 
-// Follows the path component by component. A symbolic link is followed only
-// where TrustedIn trusts its owner (EACCES otherwise); a chain of more than
-// 40 links gives ELOOP. The last component is not checked for its type.
+// Whether a symbolic link of `owner` in `folder` is followed. Root follows
+// only root's own links, anywhere: a link of another user, in a folder of
+// that user's, could otherwise send root's save to any file on the system
+// (a file that user swapped for a link between a load and a save). Other
+// users follow the links that TrustedIn trusts.
+bool LinkTrustedIn(const struct stat& folder, uid_t owner);
+
+// Follows the path component by component, folders included. A symbolic
+// link is followed only where LinkTrustedIn trusts its owner (EACCES
+// otherwise); a chain of more than 40 links gives ELOOP. The last component
+// is not checked for its type.
 std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& where);
 
 }  // namespace snmpcfg

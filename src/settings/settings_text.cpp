@@ -18,24 +18,63 @@ std::error_code ReasonOf(ini::Refusal refusal) {
     return FileError::LineBreakOrNul;
 }
 
-std::error_code TryWrite(const std::string& path, std::string_view section,
-                         const std::vector<ini::KeyValue>& writes) {
+// A save worked out: the file located and opened, and its new text.
+struct PlannedSave {
     SettingsLocation where;
-    if (std::error_code error = LocateSettingsFile(path, where)) return error;
     OpenedFile file;
+    bool changed = false;  // false: the writes leave the file as it is
+    std::string content;
+};
+
+std::error_code PlanSave(const std::string& path, std::string_view section,
+                         const std::vector<ini::KeyValue>& writes, PlannedSave& save) {
+    if (std::error_code error = LocateSettingsFile(path, save.where)) return error;
+    OpenedFile& file = save.file;
     std::string bytes;
     // Only a name with nothing at it makes a new file.
-    const std::error_code opened = OpenSettingsFile(where, Access::ReadWrite, file);
+    const std::error_code opened = OpenSettingsFile(save.where, Access::ReadWrite, file);
     if (opened && (file.exists || opened != std::errc::no_such_file_or_directory)) return opened;
     if (file.exists) {
         if (std::error_code error = ReadWholeFile(file, bytes)) return error;
     }
     if (const auto refusal = ini::RefusalOf(bytes, section, writes)) return ReasonOf(*refusal);
-    const ini::WritePlan plan = ini::PlanWrites(bytes, section, writes);
-    if (plan.outcome == ini::WritePlan::Outcome::Unchanged) return {};
+    ini::WritePlan plan = ini::PlanWrites(bytes, section, writes);
+    save.changed = plan.outcome == ini::WritePlan::Outcome::Changed;
     bytes.clear();
     bytes.shrink_to_fit();  // one copy of the file at a time
-    return ReplaceWholeFile(where, plan.content, file.exists ? &file : nullptr);
+    save.content = std::move(plan.content);
+    return {};
+}
+
+std::error_code TryWrite(const std::string& path, std::string_view section,
+                         const std::vector<ini::KeyValue>& writes) {
+    PlannedSave save;
+    if (std::error_code error = PlanSave(path, section, writes, save)) return error;
+    if (!save.changed) return {};
+    return ReplaceWholeFile(save.where, save.content, save.file.exists ? &save.file : nullptr);
+}
+
+std::error_code TryPrepare(const std::string& path, std::string_view section,
+                           const std::vector<ini::KeyValue>& writes, PreparedReplacement& out) {
+    PlannedSave save;
+    out = PreparedReplacement();
+    if (std::error_code error = PlanSave(path, section, writes, save)) return error;
+    if (!save.changed) return {};
+    return PrepareReplacement(std::move(save.where), save.content, std::move(save.file), out);
+}
+
+// Runs a step of a save; every failure, running out of memory among them,
+// becomes SettingsFileError naming the file.
+template <typename Step>
+void Raising(const std::string& path, Step step) {
+    std::error_code error;
+    try {
+        error = step();
+    } catch (const std::bad_alloc&) {
+        // The file's copies are gone by now, so the report itself finds room.
+        error = std::make_error_code(std::errc::not_enough_memory);
+    }
+    if (error) throw SettingsFileError(path, error);
 }
 
 }  // namespace
@@ -52,14 +91,12 @@ std::error_code ReadSettingsText(const std::string& path, std::string& bytes) {
 
 void WriteSettingsKeys(const std::string& path, std::string_view section,
                        const std::vector<ini::KeyValue>& writes) {
-    std::error_code error;
-    try {
-        error = TryWrite(path, section, writes);
-    } catch (const std::bad_alloc&) {
-        // The file's copies are gone by now, so the report itself finds room.
-        error = std::make_error_code(std::errc::not_enough_memory);
-    }
-    if (error) throw SettingsFileError(path, error);
+    Raising(path, [&] { return TryWrite(path, section, writes); });
+}
+
+void PrepareSettingsKeys(const std::string& path, std::string_view section,
+                         const std::vector<ini::KeyValue>& writes, PreparedReplacement& out) {
+    Raising(path, [&] { return TryPrepare(path, section, writes, out); });
 }
 
 }  // namespace snmpcfg

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "settings/ini_text.h"
+#include "settings/whole_file.h"
 
 namespace snmpcfg {
 
@@ -24,5 +25,11 @@ std::error_code ReadSettingsText(const std::string& path, std::string& bytes);
 // with the file and the reason, and leave the file as it was.
 void WriteSettingsKeys(const std::string& path, std::string_view section,
                        const std::vector<ini::KeyValue>& writes);
+
+// WriteSettingsKeys up to a replacement that is written but neither flushed
+// nor in place (see PreparedReplacement); `out` has nothing pending when the
+// writes leave the file as it is. Raises as WriteSettingsKeys does.
+void PrepareSettingsKeys(const std::string& path, std::string_view section,
+                         const std::vector<ini::KeyValue>& writes, PreparedReplacement& out);
 
 }  // namespace snmpcfg

@@ -11,6 +11,8 @@
 
 #include "settings/file_attributes.h"
 #include "settings/file_error.h"
+#include "settings/file_lock.h"
+#include "settings/file_system.h"
 
 namespace snmpcfg {
 
@@ -139,6 +141,8 @@ ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
     }
     if (std::error_code error = CarryOverAttributes(existing->fd.Get(), fd))
         return {Replaced::Failed, error};
+    if (std::error_code error = CarryOverFlags(existing->fd.Get(), fd))
+        return {Replaced::Failed, error};
     if (::fchmod(fd, old.st_mode & 07777) != 0) return Outcome(Replaced::Failed);
     return {Replaced::Done, {}};
 }
@@ -199,36 +203,73 @@ std::string TemporaryPattern(const std::string& name) {
     return pattern;
 }
 
-ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
-                              const OpenedFile* existing) {
-    const int folder = where.folder.Get();
-    std::string pattern = TemporaryPattern(where.name);
-    TempFile temp(folder);
+// The temporary file that becomes the file: open, written, not yet named
+// where the file system made it unnamed.
+struct Replacement {
+    explicit Replacement(int folder) : temp(folder) {}
+    Descriptor fd;
+    std::string pattern;
+    TempFile temp;
     bool unnamed = false;
-    const Descriptor fd(OpenTemporary(folder, pattern, temp, unnamed));
-    if (!fd.Valid()) return Outcome(Replaced::NoTempFile);
+};
+
+enum class Flush { Now, ByCaller };
+
+ReplaceResult WriteReplacement(const SettingsLocation& where, const std::string& bytes,
+                               const OpenedFile* existing, Replacement& replacement,
+                               Flush flush) {
+    const int folder = where.folder.Get();
+    replacement.pattern = TemporaryPattern(where.name);
+    replacement.fd = Descriptor(
+        OpenTemporary(folder, replacement.pattern, replacement.temp, replacement.unnamed));
+    const int fd = replacement.fd.Get();
+    if (fd < 0) return Outcome(Replaced::NoTempFile);
     // Owner only, whatever the umask or a default ACL of the folder gave it,
     // until it is complete.
-    if (::fchmod(fd.Get(), kNewFileMode) != 0 || !WriteAll(fd.Get(), bytes))
-        return Outcome(Replaced::Failed);
-    const ReplaceResult attributes = TakeOverAttributes(fd.Get(), existing);
+    if (::fchmod(fd, kNewFileMode) != 0 || !WriteAll(fd, bytes)) return Outcome(Replaced::Failed);
+    const ReplaceResult attributes = TakeOverAttributes(fd, existing);
     if (attributes.outcome != Replaced::Done) return attributes;
-    if (::fsync(fd.Get()) != 0) return Outcome(Replaced::Failed);
-    // No /proc, or a file system that takes shorter names: no temporary file here.
-    if (unnamed && !NameUnnamed(fd.Get(), folder, pattern)) return Outcome(Replaced::NoTempFile);
-    if (unnamed) temp.Named(pattern);
-    // The rename follows the naming at once, so that a kill finds the name
-    // there only for that moment; fsync has already reported any write error.
-    if (::renameat(folder, temp.Name().c_str(), folder, where.name.c_str()) != 0)
-        return Outcome(Replaced::Failed);
-    temp.Keep();
-    SyncFolder(folder);
+    if (flush == Flush::Now && ::fsync(fd) != 0) return Outcome(Replaced::Failed);
     return {Replaced::Done, {}};
 }
 
-}  // namespace
+ReplaceResult RenameReplacement(const SettingsLocation& where, Replacement& replacement) {
+    const int folder = where.folder.Get();
+    // No /proc, or a file system that takes shorter names: no temporary file here.
+    if (replacement.unnamed && !NameUnnamed(replacement.fd.Get(), folder, replacement.pattern))
+        return Outcome(Replaced::NoTempFile);
+    if (replacement.unnamed) replacement.temp.Named(replacement.pattern);
+    // The rename follows the naming at once, so that a kill finds the name
+    // there only for that moment; the flush has already reported any write error.
+    if (::renameat(folder, replacement.temp.Name().c_str(), folder, where.name.c_str()) != 0)
+        return Outcome(Replaced::Failed);
+    replacement.temp.Keep();
+    return {Replaced::Done, {}};
+}
 
-std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file) {
+ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
+                              const OpenedFile* existing) {
+    Replacement replacement(where.folder.Get());
+    ReplaceResult result = WriteReplacement(where, bytes, existing, replacement, Flush::Now);
+    if (result.outcome == Replaced::Done) result = RenameReplacement(where, replacement);
+    if (result.outcome == Replaced::Done) SyncFolder(where.folder.Get());
+    return result;
+}
+
+// How often a save opens the file again when it was replaced while the save
+// waited for its lock.
+constexpr int kReopenAttempts = 8;
+
+// Whether the name still names the file that `opened` describes.
+bool StillNamed(const SettingsLocation& where, const struct stat& opened) {
+    struct stat named {};
+    return ::fstatat(where.folder.Get(), where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Opens the name without following a link and checks what it opened, then
+// opens the file itself (see OpenSettingsFile).
+std::error_code OpenChecked(const SettingsLocation& where, Access access, OpenedFile& file) {
     // O_PATH opens nothing: a device or a pipe at the name is looked at, not opened.
     const Descriptor named(
         ::openat(where.folder.Get(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -237,14 +278,38 @@ std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, O
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
     if (S_ISDIR(file.info.st_mode)) return Errno(EISDIR);
     if (!S_ISREG(file.info.st_mode)) return FileError::NotRegularFile;
+    if (std::error_code error = CheckStoredFile(named.Get())) return error;
     if (!TrustedIn(where.folderInfo, file.info.st_uid)) return Errno(EACCES);
     if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
     if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return Errno(EACCES);
     // The file just checked, opened again through its descriptor: no other
-    // file can take its name in between.
-    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC;
+    // file can take its name in between. No read of a regular file waits
+    // for anything but the disk, so O_NONBLOCK costs nothing and keeps any
+    // file that slipped through from blocking the program.
+    const int flags =
+        (access == Access::Read ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     file.fd = Descriptor(::open(SelfPath(named.Get()).c_str(), flags));
     return file.fd.Valid() ? std::error_code() : LastSystemError();
+}
+
+}  // namespace
+
+std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file) {
+    const LockKind kind = access == Access::Read ? LockKind::Shared : LockKind::Exclusive;
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        file = OpenedFile{};
+        if (std::error_code error = OpenChecked(where, access, file)) return error;
+        if (std::error_code error = LockFile(file.fd.Get(), kind)) return error;
+        // Another save may have replaced the file while this one waited for
+        // the lock: what it locked is then an old file that no name holds.
+        // A load may read that old file; a save must work on the file under
+        // the name. A save in place meanwhile may have changed the size.
+        if (::fstat(file.fd.Get(), &file.info) != 0) return LastSystemError();
+        if (access == Access::ReadWrite && !StillNamed(where, file.info)) continue;
+        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
+        return {};
+    }
+    return FileError::KeptChanging;
 }
 
 std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes) {
@@ -273,6 +338,53 @@ std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::strin
     const ReplaceResult replaced = ReplaceByRename(where, bytes, existing);
     if (replaced.outcome != Replaced::NoTempFile) return replaced.error;
     return RewriteInPlace(where, bytes, existing);
+}
+
+struct PreparedReplacement::State {
+    SettingsLocation where;
+    OpenedFile existing;
+    std::unique_ptr<Replacement> replacement;  // none once the file was rewritten in place
+};
+
+PreparedReplacement::PreparedReplacement() = default;
+PreparedReplacement::~PreparedReplacement() = default;
+PreparedReplacement::PreparedReplacement(PreparedReplacement&&) noexcept = default;
+PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&&) noexcept = default;
+
+bool PreparedReplacement::Pending() const { return state_ && state_->replacement; }
+
+int PreparedReplacement::FileSystemHandle() const {
+    return Pending() ? state_->replacement->fd.Get() : -1;
+}
+
+std::error_code PreparedReplacement::Commit() {
+    if (!Pending()) return {};
+    const ReplaceResult renamed = RenameReplacement(state_->where, *state_->replacement);
+    state_->replacement.reset();  // a temporary file left unnamed goes with its descriptor
+    return renamed.error;
+}
+
+std::error_code PrepareReplacement(SettingsLocation where, const std::string& bytes,
+                                   OpenedFile existing, PreparedReplacement& out) {
+    out = PreparedReplacement();
+    if (bytes.size() > kMaxSettingsFileSize) return Errno(EFBIG);
+    auto state = std::make_unique<PreparedReplacement::State>(
+        PreparedReplacement::State{std::move(where), std::move(existing), nullptr});
+    const OpenedFile* old = state->existing.exists ? &state->existing : nullptr;
+    state->replacement = std::make_unique<Replacement>(state->where.folder.Get());
+    const ReplaceResult written =
+        WriteReplacement(state->where, bytes, old, *state->replacement, Flush::ByCaller);
+    if (written.outcome == Replaced::Failed) return written.error;
+    if (written.outcome == Replaced::NoTempFile) {
+        state->replacement.reset();
+        if (std::error_code error = RewriteInPlace(state->where, bytes, old)) return error;
+    }
+    out.state_ = std::move(state);
+    return {};
+}
+
+std::error_code FlushFileSystem(int fd) {
+    return ::syncfs(fd) == 0 ? std::error_code() : LastSystemError();
 }
 
 }  // namespace snmpcfg

@@ -1,7 +1,8 @@
 #pragma once
-// Which of Qt's platforms the dialog runs on. The single-instance search, the
-// centring and the bring-to-front work through X11; on Qt's native Wayland
-// platform a window can neither place itself nor be found by another start.
+// Which of Qt's platforms the dialog runs on. The search for a window with the
+// dialog's bare caption, the centring and the bring-to-front work through X11;
+// on Qt's native Wayland platform a window can neither place itself nor be
+// found by that search.
 
 #include <optional>
 #include <string>

@@ -29,7 +29,10 @@ void LoadFromSettingsFolder(ProgramPlatform& platform, StartupSwitches& switches
 
 void StartUp(ProgramPlatform& platform, const std::vector<std::string>& arguments,
              StartupSwitches& switches, DeviceSettings& settings) {
-    // A window with exactly the dialog's caption is an earlier start's.
+    // A top-level window titled with the bare caption stops the start and is
+    // brought forward. The dialog's own window carries " : <address>" after
+    // the caption, so it never matches: an open dialog does not stop a
+    // second start, which opens a window of its own.
     if (const auto window = platform.FindTopLevelWindow(std::string(layout::kWindowCaption))) {
         platform.BringToFront(*window);
         return;

@@ -1,6 +1,6 @@
 #pragma once
-// The start-up sequence: single-instance check, switches, settings load,
-// dialog, all inside one guard. The platform's pieces come in through
+// The start-up sequence: the check for a window with the dialog's bare
+// caption, switches, settings load, dialog, all inside one guard. The platform's pieces come in through
 // ProgramPlatform so that the sequence runs the same under test.
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 #include "text/byte_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
+
+#include "text/whole_number.h"
 
 namespace snmpcfg {
 
@@ -26,20 +27,9 @@ std::string Quoted(std::string_view text) {
     return out + "'";
 }
 
-// Digits that fill the whole text. from_chars takes no blank, prefix or "+",
-// a "-" only for a signed type, and reports a value out of range.
-template <typename Integer>
-std::optional<Integer> ParseWhole(std::string_view digits, int base) {
-    Integer value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
-    if (ec != std::errc() || ptr != end || digits.empty()) return std::nullopt;
-    return value;
-}
-
 // Taken as a 32-bit pattern: "FFFFFFFF" is -1.
 std::optional<std::int32_t> ParseHex(std::string_view digits) {
-    const auto value = ParseWhole<std::uint32_t>(digits, 16);
+    const auto value = WholeNumber<std::uint32_t>(digits, 16);
     if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }
@@ -50,7 +40,7 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
         text.remove_prefix(1);
         if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
     }
-    return ParseWhole<std::int32_t>(text, 10);
+    return WholeNumber<std::int32_t>(text, 10);
 }
 
 std::optional<std::int32_t> Parse(std::string_view text) {

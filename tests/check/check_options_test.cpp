@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "settings/settings_folder.h"
+
 namespace snmpcfg::check {
 namespace {
 
@@ -31,6 +35,42 @@ TEST(ParseCheckCommand, Defaults) {
     EXPECT_EQ(parsed.options.retries, 1);
     EXPECT_EQ(parsed.options.jobs, 64);
     EXPECT_FALSE(parsed.options.json);
+}
+
+// The value that --help gives as the default of an option: what follows
+// "(default " on the option's line.
+std::string HelpDefault(const std::string& option) {
+    const std::string help = CheckUsage();
+    const std::size_t line = help.find(option);
+    if (line == std::string::npos) return "";
+    const std::size_t from = help.find("(default ", line);
+    if (from == std::string::npos || from > help.find('\n', line)) return "";
+    const std::size_t start = from + std::string("(default ").size();
+    return help.substr(start, help.find(')', start) - start);
+}
+
+TEST(CheckUsage, NamesTheDefaultsThatARunWithoutTheOptionGets) {
+    const CheckOptions plain = ParseCheckCommand({"--all"}).options;
+    struct Case {
+        const char* option;
+        bool (*same)(const CheckOptions&, const CheckOptions&);
+    };
+    const Case cases[] = {
+        {"--timeout", [](const CheckOptions& a,
+                         const CheckOptions& b) { return a.timeoutSeconds == b.timeoutSeconds; }},
+        {"--retries",
+         [](const CheckOptions& a, const CheckOptions& b) { return a.retries == b.retries; }},
+        {"--jobs", [](const CheckOptions& a, const CheckOptions& b) { return a.jobs == b.jobs; }},
+    };
+    for (const Case& c : cases) {
+        const std::string value = HelpDefault(c.option);
+        ASSERT_FALSE(value.empty()) << c.option;
+        const ParsedCommand given =
+            ParseCheckCommand({"--all", std::string(c.option) + "=" + value});
+        ASSERT_EQ(given.action, Action::Run) << given.error;
+        EXPECT_TRUE(c.same(given.options, plain)) << c.option << " default " << value;
+    }
+    EXPECT_NE(CheckUsage().find(std::string(kDefaultSettingsFolder)), std::string::npos);
 }
 
 TEST(ParseCheckCommand, AfterDoubleDashEverythingIsAnAddress) {

@@ -16,6 +16,8 @@ from scripted_agent import NOT_IN_TIME_WINDOWS, UNKNOWN_ENGINE_IDS, ScriptedAgen
 from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
 
 PROGRAM = os.environ.get("SNMPCFG_CHECK", "")
+# The default settings folder that the build was configured with.
+DEFAULT_FOLDER = os.environ.get("SNMPCFG_DEFAULT_FOLDER", "../../Conf/Quelm/")
 COMMUNITY = "rd-community-5f2a"
 # A read community whose view leaves out sysName.
 NARROW_COMMUNITY = "narrow-community-3e91"
@@ -359,18 +361,20 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(requests, retries + 1)
 
     def test_default_folder_is_the_dialogs(self):
-        # Beside a copy of the program, ../../Conf/Quelm/ is inside the temporary tree.
+        # Beside a copy of the program, ../../Conf/Quelm/ is inside the temporary
+        # tree; a configured absolute folder is named as it stands.
         with tempfile.TemporaryDirectory() as root:
             program = os.path.join(root, "a", "bin", "snmpcfg-check")
             os.makedirs(os.path.dirname(program))
-            os.makedirs(os.path.join(root, "Conf", "Quelm"))
+            folder = os.path.join(root, "a", "bin", DEFAULT_FOLDER)
+            if not os.path.isabs(DEFAULT_FOLDER):
+                os.makedirs(folder)
             with open(PROGRAM, "rb") as source, open(program, "wb") as copy:
                 copy.write(source.read())
             os.chmod(program, 0o755)
             result = subprocess.run([program, "10.9.9.9"], capture_output=True, text=True, timeout=30)
             self.assertEqual(result.returncode, 1)
-            self.assertEqual(result.stdout, "10.9.9.9: FAILED, no settings file {}/a/bin/../../Conf/Quelm/"
-                                            "10.9.9.9.cfg\n".format(root))
+            self.assertEqual(result.stdout, "10.9.9.9: FAILED, no settings file {}10.9.9.9.cfg\n".format(folder))
 
 
 if __name__ == "__main__":

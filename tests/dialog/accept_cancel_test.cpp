@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
 #include "support/file_fixture.h"
+#include "support/form_fixture.h"
+#include "support/record_fields.h"
 #include "support/temp_folder.h"
 #include "text/byte_text.h"
 
@@ -17,6 +18,7 @@ namespace snmpcfg {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fields;
 using test::FormTest;
 using test::ReadBytes;
 using test::WriteBytes;
@@ -63,13 +65,6 @@ protected:
         form.FormCreate(form);
     }
     bool FolderIsEmpty() const { return fs::is_empty(folder); }
-
-    // Every field of the record, for comparing two records.
-    static std::vector<std::string> Fields(const DeviceSettings& s) {
-        std::vector<std::string> fields;
-        for (const SettingsKey& key : kSettingsKeys) fields.push_back(s.*key.field);
-        return fields;
-    }
 
     test::TempFolder temp;
     const fs::path& folder = temp.Path();
@@ -219,13 +214,8 @@ TEST_F(Accept, SlashedAddressWritesNothingOutsideTheFolder) {
     fs::remove(outside);
 }
 
-class BrokenClock : public Clock {
-public:
-    LocalDateTime Now() const override { throw std::runtime_error("no clock"); }
-};
-
 TEST_F(Accept, FailureAfterTheCopyKeepsTheCopyAndStaysOpen) {
-    BrokenClock broken;
+    const test::FakeClock broken = test::FakeClock::Broken();
     TConfigForm other(settings, switches, host, broken);
     other.ED_IP.SetText("10.0.0.2");
     other.BitBtn1Click(other);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 namespace snmpcfg {
 namespace {

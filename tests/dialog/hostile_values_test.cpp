@@ -1,5 +1,6 @@
 // The dialog on the real settings store with values that an INI file or a
-// text box could mangle, and OK on a settings file that may not be written.
+// text box could mangle. A file that may not be written is a row of the
+// save-failure table.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,15 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
 #include "support/file_fixture.h"
+#include "support/form_fixture.h"
+#include "support/record_fields.h"
 
 namespace snmpcfg {
 namespace {
 
 using namespace std::string_literals;
-using test::ReadBytes;
-using test::StampOf;
 using test::TempFolder;
 using test::WriteBytes;
 using ::testing::IsEmpty;
@@ -122,11 +122,8 @@ TEST_F(HostileValues, EachValueAloneInEveryFieldRoundTrips) {
         stored.SecurityLevel = std::string("0");
         for (auto field : kTextFields) stored.*field = value;
         // Written by hand, so that the reader meets the bytes before the writer has had a say.
-        std::string content = "[Program Information]\n";
-        for (const SettingsKey& key : kSettingsKeys)
-            content += std::string(key.name) + "=" + stored.*key.field + "\n";
         const std::string path = SettingsFilePath(switches.SettingsFolder, stored.AgentIP);
-        WriteBytes(path, content);
+        WriteBytes(path, test::RecordText(stored));
 
         DeviceSettings loaded;
         LoadDeviceSettings(loaded, path);
@@ -140,30 +137,6 @@ TEST_F(HostileValues, EachValueAloneInEveryFieldRoundTrips) {
         LoadDeviceSettings(reloaded, path);
         for (auto field : kTextFields) EXPECT_EQ(reloaded.*field, value);
     }
-}
-
-TEST_F(HostileValues, OkOnAReadOnlyFileReportsItAndLeavesItByteForByte) {
-    const fs::path file = folder_.Path() / "10.0.0.1.cfg";
-    const std::string content =
-        "[Program Information]\r\nAgentIP=10.0.0.1\r\nAgentPort=7\r\n; note\r\nVersion=1\r\n"
-        "AuthProtocol=0\r\nPrivProtocol=0\r\nSecurityLevel=0\r\n";
-    WriteBytes(file, content);
-    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    LoadDeviceSettings(settings, file.string());
-    form.FormCreate(form);
-    ASSERT_THAT(host.messages, IsEmpty());
-    const auto before = StampOf(file);
-
-    form.ED_Port.UserEdit("9", 0, 1);
-    form.BitBtn1Click(form);
-
-    EXPECT_THAT(host.messages, ::testing::ElementsAre("Setup Failure!"));
-    EXPECT_THAT(host.reasons, ::testing::ElementsAre(file.string() + ": Permission denied"));
-    EXPECT_EQ(host.closes, 0);
-    EXPECT_EQ(settings.AgentPort, "9");
-    EXPECT_EQ(ReadBytes(file), content);
-    EXPECT_EQ(StampOf(file), before);
-    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"10.0.0.1.cfg"});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 namespace snmpcfg {
 namespace {

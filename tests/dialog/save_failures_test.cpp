@@ -24,12 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
 #include "support/child_process.h"
+#include "support/fake_clock.h"
 #include "support/file_fixture.h"
-#include "support/fixed_clock.h"
+#include "support/form_fixture.h"
+#include "support/other_user.h"
 #include "support/process_status.h"
 #include "support/sanitizer_build.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg {
@@ -42,8 +44,11 @@ using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-const std::string kOldRecord = "[Program Information]\nAgentIP=10.0.0.1\n";
+using test::kNobody;
+// Line ends and a comment of another writer, which a refused save must keep.
+const std::string kOldRecord =
+    "[Program Information]\r\nAgentIP=10.0.0.1\r\nAgentPort=7\r\n; note\r\nVersion=1\r\n"
+    "AuthProtocol=0\r\nPrivProtocol=0\r\nSecurityLevel=0\r\n";
 
 // Where one case saves: the settings folder, the address and the file.
 struct Scene {
@@ -75,21 +80,11 @@ Step OldRecord(mode_t mode) {
 
 // A file system of 64 KiB, filled, in a mount namespace of the child alone.
 std::string FullDisk(Scene& scene) {
-    if (::unshare(CLONE_NEWNS) != 0) return "unshare: "s + std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return "mount: "s + std::strerror(errno);
     const fs::path small = scene.root / "small";
-    fs::create_directory(small);
-    if (::mount("snmpcfg-test", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "size=64k,mode=0700") != 0) {
-        return "mount tmpfs: "s + std::strerror(errno);
-    }
+    if (std::string why = test::MountSmallDisk(small); !why.empty()) return why;
     scene.folder = small.string() + "/";
     WriteBytes(scene.File(), kOldRecord);
-    std::ofstream filler(small / "filler", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
-    return "";
+    return test::FillUp(small / "filler") == ENOSPC ? "" : "the small disk did not fill";
 }
 
 std::string SoftLimit(int resource, rlim_t value) {
@@ -109,9 +104,7 @@ std::string SizeLimit(Scene& scene) {
 std::string LittleMemory(Scene&) {
     if (test::kSanitizedBuild)
         return "the sanitizers reserve more address space than any limit leaves";
-    const long size = test::StatusKiB("VmSize");
-    if (size < 0) return "no VmSize";
-    return SoftLimit(RLIMIT_AS, (static_cast<rlim_t>(size) + 6 * 1024) * 1024);
+    return test::LimitAddressSpace(6 * 1024);
 }
 
 // Written in pieces, so that the child never holds the whole before OK.
@@ -126,7 +119,30 @@ std::string BigRecord(Scene& scene) {
 // Root may write anywhere, so the folder's owner acts as another user.
 std::string AsNobody(Scene&) {
     if (::geteuid() != 0) return "";
-    return ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0 ? "" : "cannot act as nobody";
+    return test::ActAs(kNobody);
+}
+
+// Root saves into a folder that nobody made in a shared folder, where nobody
+// swapped the settings file for a link of theirs to a file only root may write.
+std::string SwappedForLink(Scene& scene) {
+    if (::geteuid() != 0) return "needs root to hand a link to another user";
+    const fs::path shared = scene.root / "shared";
+    const fs::path mine = shared / "mine";
+    fs::create_directories(mine);
+    const fs::path rootOnly = scene.root / "root-only";
+    fs::create_directory(rootOnly);
+    scene.folder = mine.string() + "/";
+    const bool made = ::chmod(shared.c_str(), 01777) == 0 &&
+                      ::chown(mine.c_str(), kNobody, kNobody) == 0 &&
+                      ::chmod(rootOnly.c_str(), 0700) == 0 &&
+                      ::symlink((rootOnly / "10.0.0.1.cfg").c_str(), scene.File().c_str()) == 0 &&
+                      ::lchown(scene.File().c_str(), kNobody, kNobody) == 0;
+    return made ? "" : "cannot make the folders and the link: "s + std::strerror(errno);
+}
+
+// A link to a file of the kernel's, whose read may block.
+std::string LinkToProc(Scene& scene) {
+    return ::symlink("/proc/self/status", scene.File().c_str()) == 0 ? "" : std::strerror(errno);
 }
 
 std::string DeniedFolder(Scene& scene) {
@@ -154,7 +170,7 @@ std::string Utf16File(Scene& scene) {
     return ::chmod(scene.File().c_str(), 0600) == 0 ? "" : "chmod failed";
 }
 
-// The folder's names, and each file's mode and bytes.
+// The folder's names, and each file's inode, time, mode and bytes.
 std::string Snapshot(const Scene& scene) {
     std::ostringstream out;
     std::error_code error;
@@ -167,8 +183,9 @@ std::string Snapshot(const Scene& scene) {
         struct stat info {};
         ::lstat((scene.folder + name).c_str(), &info);
         const std::string bytes = S_ISREG(info.st_mode) ? ReadBytes(scene.folder + name) : "";
-        out << name << " mode " << std::oct << (info.st_mode & 07777) << std::dec << ", "
-            << bytes.size() << " bytes, hash " << std::hash<std::string>()(bytes) << "\n";
+        out << name << " inode " << info.st_ino << ", modified " << info.st_mtim.tv_sec << "."
+            << info.st_mtim.tv_nsec << ", mode " << std::oct << (info.st_mode & 07777) << std::dec
+            << ", " << bytes.size() << " bytes, hash " << std::hash<std::string>()(bytes) << "\n";
     }
     return out.str();
 }
@@ -184,6 +201,9 @@ std::vector<FailureCase> Cases() {
         {"name too long", LongName, Nothing, errno_text(ENAMETOOLONG)},
         {"UTF-16 file", Utf16File, Nothing, "The file holds UTF-16 text"},
         {"memory exhausted", BigRecord, LittleMemory, errno_text(ENOMEM)},
+        {"root, a link of another user", SwappedForLink, Nothing, errno_text(EACCES)},
+        {"link to a kernel pseudo file", LinkToProc, Nothing,
+         "Not a regular file on a disk file system"},
     };
 }
 
@@ -202,13 +222,12 @@ std::vector<std::string> OkInChild(const FailureCase& c, const fs::path& root) {
         switches.InitialIp = scene.address;
         switches.SettingsFolder = scene.folder;
         test::RecordingHost host;
-        test::FixedClock clock;
+        test::FakeClock clock;
         TConfigForm form(settings, switches, host, clock);
         form.FormCreate(form);
         form.BitBtn1Click(form);
         // Lifted, so that the snapshot may read the file.
-        ::seteuid(0);
-        ::setegid(0);
+        test::ActAsRoot();
         SoftLimit(RLIMIT_AS, RLIM_INFINITY);
         SoftLimit(RLIMIT_FSIZE, RLIM_INFINITY);
 

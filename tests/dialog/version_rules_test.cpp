@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 namespace snmpcfg {
 namespace {

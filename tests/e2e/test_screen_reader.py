@@ -150,6 +150,13 @@ class ScreenReader(BusSession):
                 wait_until(lambda: self.bus.changed(node), "a change of " + caption + " on the bus")
                 self.assertIn(item, self.current_item(node))
 
+    def test_window_is_the_one_frame_and_active(self):
+        # A screen reader takes the outermost frame as the window and drops
+        # the focus changes of one that is not active.
+        frames = [node for node in nodes(self.app) if node.getRole() == self.atspi.ROLE_FRAME]
+        self.assertEqual([frame.name for frame in frames], [DIALOG_TITLE + "10.0.0.1"])
+        wait_until(lambda: frames[0].getState().contains(self.atspi.STATE_ACTIVE), "the window to be active")
+
     def test_status_bar_panels_are_found_and_heard(self):
         bar = self.node(self.atspi.ROLE_STATUS_BAR)
         panels = [panel for panel in bar if panel is not None]

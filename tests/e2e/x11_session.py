@@ -61,9 +61,10 @@ class XSession:
 
     def start_window_manager(self):
         """Starts openbox. Windows mapped while it starts up may be left
-        unmanaged; windows that exist before it starts are taken over."""
-        self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        unmanaged; windows that exist before it starts are taken over. Returns its process."""
+        openbox = self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: self.probe_status("wm") == 0, "openbox")
+        return openbox
 
     def close(self):
         for process in reversed(self._processes):

@@ -1,7 +1,9 @@
-"""The tree that `cmake --install` lays out: the program and its manual page
-with the right modes, a page that renders without warnings, and a program that
-runs from where it was installed."""
+"""The tree that `cmake --install` lays out: the programs, their manual pages
+and documents with the right modes, pages that render without warnings (also
+for a configured absolute default folder), and programs that run from where
+they were installed."""
 
+import gzip
 import os
 import re
 import shutil
@@ -17,6 +19,9 @@ from x11_session import XSession, exit_code  # noqa: E402
 
 BUILD = os.environ.get("SNMPCFG_BUILD_DIR", "")
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
+# The default settings folder that the build was configured with.
+DEFAULT_FOLDER = os.environ.get("SNMPCFG_DEFAULT_FOLDER", "../../Conf/Quelm/")
+DOCS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs")
 DIALOG_TITLE = "Device SNMP Configuration"
 # Filling the dialog converts the numbers, so a file has them all.
 SETTINGS = (b"[Program Information]\nAgentIP=10.0.0.1\nAgentPort=161\nVersion=1\nSecurityName=\n"
@@ -34,21 +39,53 @@ def run(command, **kwargs):
     return result
 
 
+def render(test, page, title):
+    """Renders a gzipped manual page with each renderer there is, asserting that
+    none warns and that the title and every section show; gives the texts."""
+    if not (shutil.which("groff") or shutil.which("man")):
+        test.skipTest("needs groff or man")
+    environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+    with gzip.open(page, "rt") as f:
+        source = f.read()
+    renderers = []
+    if shutil.which("groff"):
+        renderers.append((["groff", "-man", "-Tutf8", "-ww"], source))
+    if shutil.which("man"):
+        renderers.append((["man", "--warnings", "-l", page], None))
+    texts = []
+    for command, given in renderers:
+        with test.subTest(renderer=command[0], page=title):
+            result = run(command, env=environment, input=given)
+            test.assertEqual(result.stderr, "")
+            text = re.sub(".\b", "", result.stdout)  # no overstruck bold
+            test.assertIn(title, text)
+            headings = {line for line in text.splitlines() if line and not line[0].isspace()}
+            for section in SECTIONS:
+                test.assertIn(section, headings)
+            texts.append(text)
+    return texts
+
+
 @unittest.skipUnless(BUILD, "needs SNMPCFG_BUILD_DIR")
 class InstalledTree(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory()
         cls.root = cls.work.name
-        # Installed under <root>/usr, the default settings folder of the
-        # program, <root>/usr/bin/../../Conf/Quelm/, lies inside <root>.
+        # Installed under <root>/usr, the built-in default settings folder of
+        # the program, <root>/usr/bin/../../Conf/Quelm/, lies inside <root>.
         prefix = os.path.join(cls.root, "usr")
         run([CMAKE, "--install", BUILD, "--prefix", prefix])
         cls.program = os.path.join(prefix, "bin", "snmpcfg")
+        cls.default_folder = os.path.join(prefix, "bin", DEFAULT_FOLDER)
         x11_session.PROGRAM = cls.program
-        cls.page = os.path.join(prefix, "share", "man", "man1", "snmpcfg.1")
+        cls.page = os.path.join(prefix, "share", "man", "man1", "snmpcfg.1.gz")
         cls.checker = os.path.join(prefix, "bin", "snmpcfg-check")
-        cls.checker_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-check.1")
+        cls.checker_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-check.1.gz")
+        cls.setter = os.path.join(prefix, "bin", "snmpcfg-set")
+        cls.setter_page = os.path.join(prefix, "share", "man", "man1", "snmpcfg-set.1.gz")
+        cls.documents = [os.path.join(prefix, "share", "doc", "snmpcfg", name)
+                         for name in ("copyright", "changelog.gz")]
 
     @classmethod
     def tearDownClass(cls):
@@ -56,7 +93,8 @@ class InstalledTree(unittest.TestCase):
 
     def test_files_and_modes(self):
         for path, mode in ((self.program, 0o755), (self.page, 0o644), (self.checker, 0o755),
-                           (self.checker_page, 0o644)):
+                           (self.checker_page, 0o644), (self.setter, 0o755), (self.setter_page, 0o644),
+                           *((d, 0o644) for d in self.documents)):
             with self.subTest(path=path):
                 info = os.lstat(path)
                 self.assertTrue(stat.S_ISREG(info.st_mode))
@@ -64,38 +102,30 @@ class InstalledTree(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("readelf"), "needs readelf")
     def test_program_looks_for_no_libraries_in_the_build_tree(self):
-        for program in (self.program, self.checker):
+        for program in (self.program, self.checker, self.setter):
             with self.subTest(program=program):
                 dynamic = run(["readelf", "--dynamic", program]).stdout
                 self.assertNotIn("RPATH", dynamic)
                 self.assertNotIn("RUNPATH", dynamic)
 
     def test_manual_page_renders_without_warnings(self):
-        if not (shutil.which("groff") or shutil.which("man")):
-            self.skipTest("needs groff or man")
-        environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-        for page, title in ((self.page, "SNMPCFG(1)"), (self.checker_page, "SNMPCFG-CHECK(1)")):
-            renderers = []
-            if shutil.which("groff"):
-                renderers.append(["groff", "-man", "-Tutf8", "-ww", page])
-            if shutil.which("man"):
-                renderers.append(["man", "--warnings", "-l", page])
-            for command in renderers:
-                with self.subTest(renderer=command[0], page=title):
-                    result = run(command, env=environment)
-                    self.assertEqual(result.stderr, "")
-                    text = re.sub(".\b", "", result.stdout)  # no overstruck bold
-                    self.assertIn(title, text)
-                    headings = {line for line in text.splitlines() if line and not line[0].isspace()}
-                    for section in SECTIONS:
-                        self.assertIn(section, headings)
+        for page, title in ((self.page, "SNMPCFG(1)"), (self.checker_page, "SNMPCFG-CHECK(1)"),
+                            (self.setter_page, "SNMPCFG-SET(1)")):
+            for text in render(self, page, title):
+                self.assertIn(DEFAULT_FOLDER, " ".join(text.split()))
+
+    def writable_default_folder(self):
+        """The installed programs' default folder, made, when it lies inside
+        the test's tree; a configured absolute folder is not the test's to fill."""
+        if os.path.isabs(DEFAULT_FOLDER):
+            self.skipTest("the default folder {} lies outside the installed tree".format(DEFAULT_FOLDER))
+        os.makedirs(self.default_folder, exist_ok=True)
+        return self.default_folder
 
     def test_installed_checker_reads_the_dialogs_default_folder(self):
         # Version 2 cannot be used, so the checker tells it from the file
         # without sending anything.
-        folder = os.path.join(self.root, "Conf", "Quelm") + "/"
-        os.makedirs(folder, exist_ok=True)
-        settings_file = folder + "10.0.0.2.cfg"
+        settings_file = self.writable_default_folder() + "10.0.0.2.cfg"
         with open(settings_file, "wb") as f:
             f.write(SETTINGS.replace(b"Version=1", b"Version=2"))
         self.addCleanup(os.remove, settings_file)
@@ -105,12 +135,12 @@ class InstalledTree(unittest.TestCase):
 
     def test_installed_program_opens_the_device_file(self):
         given = os.path.join(self.root, "conf") + "/"
-        default = os.path.join(self.root, "Conf", "Quelm") + "/"
-        cases = (("/S given", given, ["/I10.0.0.1", "/S" + given]),
-                 ("default folder", default, ["/I10.0.0.1"]))
-        for name, folder, arguments in cases:
+        os.makedirs(given, exist_ok=True)
+        cases = (("/S given", lambda: given, ["/I10.0.0.1", "/S" + given]),
+                 ("default folder", self.writable_default_folder, ["/I10.0.0.1"]))
+        for name, folder_of, arguments in cases:
             with self.subTest(name):
-                os.makedirs(folder, exist_ok=True)
+                folder = folder_of()
                 settings_file = folder + "10.0.0.1.cfg"
                 with open(settings_file, "wb") as f:
                     f.write(SETTINGS)
@@ -129,6 +159,37 @@ class InstalledTree(unittest.TestCase):
             x.keys("Escape")
             x.xdotool("keyup", "Escape")
             self.assertEqual(exit_code(program), 0)
+
+
+class ConfiguredFolderPages(unittest.TestCase):
+    """The manual pages made as for a build with SNMPCFG_DEFAULT_FOLDER set."""
+
+    def make_pages(self, folder):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        pages = {}
+        for name, title in (("snmpcfg", "SNMPCFG(1)"), ("snmpcfg-check", "SNMPCFG-CHECK(1)"),
+                            ("snmpcfg-set", "SNMPCFG-SET(1)")):
+            page = os.path.join(work.name, name + ".1.gz")
+            run([CMAKE, "-DSOURCE=" + os.path.join(DOCS, name + ".1.in"), "-DOUTPUT=" + page,
+                 "-DFOLDER=" + folder, "-P", os.path.join(DOCS, "man_page.cmake")])
+            pages[title] = page
+        return pages
+
+    def test_pages_name_the_configured_folder(self):
+        cases = (("absolute", "/var/lib/snmp-devices/", "/var/lib/snmp-devices/", "/usr/bin/"),
+                 ("relative", "../etc/snmpcfg/", "/usr/bin/../etc/snmpcfg/, which is /usr/etc/snmpcfg/", "Quelm"))
+        for name, folder, shown, absent in cases:
+            with self.subTest(name):
+                for title, page in self.make_pages(folder).items():
+                    with open(page, "rb") as f:
+                        self.assertEqual(f.read(10)[4:8], b"\0\0\0\0", "gzip stored a time stamp")
+                    for text in render(self, page, title):
+                        flat = " ".join(text.split())
+                        self.assertIn(folder, flat)
+                        if title == "SNMPCFG(1)":
+                            self.assertIn(shown, flat)
+                        self.assertNotIn(absent, flat)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
-"""The Debian package that cpack builds: its control fields, its files, and
-dependencies that reach a window on X11."""
+"""The Debian package that cpack builds: its control fields, its files,
+dependencies that reach a window on X11, and lintian's verdict."""
 
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -42,7 +43,13 @@ class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory()
-        run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.work.name])
+        # Built under a umask that takes bits off the folders that cpack
+        # makes, the package must still hold them with Debian's modes.
+        umask = os.umask(0o027)
+        try:
+            run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.work.name])
+        finally:
+            os.umask(umask)
         packages = glob.glob(os.path.join(cls.work.name, "*.deb"))
         assert len(packages) == 1, packages
         cls.deb = packages[0]
@@ -71,20 +78,46 @@ class DebianPackage(unittest.TestCase):
             self.skipTest("the X11 platform plugin comes from no installed package")
         self.assertIn(plugin_package, depends, "nothing installs the X11 platform plugin")
 
-    def test_holds_the_programs_and_their_manual_pages(self):
-        files = {}
+    def contents(self):
+        """Path: (mode, owner) of each file and folder in the package."""
+        entries = {}
         for line in run(["dpkg-deb", "--contents", self.deb]).splitlines():
             mode, owner, _size, _date, _time, path = line.split(None, 5)
-            if not mode.startswith("d"):
-                files[path] = (mode, owner)
-        pages = {p for p in files if re.fullmatch(r"\./usr/share/man/man1/snmpcfg(-check)?\.1(\.gz)?", p)}
-        self.assertEqual(len(pages), 2, files)
-        self.assertEqual(set(files), {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check"} | pages)
-        for program in ("./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check"):
-            self.assertEqual(files[program], ("-rwxr-xr-x", "root/root"))
-        for page in pages:
-            self.assertEqual(files[page], ("-rw-r--r--", "root/root"))
+            entries[path.rstrip("/")] = (mode, owner)
+        return entries
 
+    def test_holds_the_programs_their_manual_pages_and_documents(self):
+        entries = self.contents()
+        files = {path: entry for path, entry in entries.items() if not entry[0].startswith("d")}
+        self.assertEqual(set(files), {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check", "./usr/bin/snmpcfg-set",
+                                      "./usr/share/man/man1/snmpcfg.1.gz",
+                                      "./usr/share/man/man1/snmpcfg-check.1.gz",
+                                      "./usr/share/man/man1/snmpcfg-set.1.gz",
+                                      "./usr/share/doc/snmpcfg/copyright",
+                                      "./usr/share/doc/snmpcfg/changelog.gz"})
+        for path, (mode, owner) in entries.items():
+            with self.subTest(path=path):
+                self.assertEqual(owner, "root/root")
+                executable = mode.startswith("d") or path.startswith("./usr/bin/")
+                self.assertEqual(mode[1:], "rwxr-xr-x" if executable else "rw-r--r--")
+
+    def test_changelog_names_the_packages_version(self):
+        with tempfile.TemporaryDirectory() as root:
+            run(["dpkg-deb", "--extract", self.deb, root])
+            changelog = os.path.join(root, "usr", "share", "doc", "snmpcfg", "changelog")
+            with gzip.open(changelog + ".gz") as packed, open(changelog, "wb") as plain:
+                plain.write(packed.read())
+            version = run(["dpkg-parsechangelog", "--file", changelog, "--show-field", "Version"])
+        self.assertEqual(version.strip(), VERSION)
+
+    @unittest.skipUnless(shutil.which("lintian"), "needs lintian")
+    def test_lintian_finds_no_error_or_warning(self):
+        # lintian exits 0 with warnings; its E: and W: lines are what count.
+        result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb],
+                                capture_output=True, text=True)
+        faults = [line for line in result.stdout.splitlines() if line.startswith(("E:", "W:"))]
+        self.assertEqual(faults, [], result.stdout + result.stderr)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
 if __name__ == "__main__":
     unittest.main()

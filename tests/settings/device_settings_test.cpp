@@ -17,6 +17,7 @@
 #include "locale_scope.h"
 #include "settings/file_error.h"
 #include "settings/profile_file.h"
+#include "support/fake_clock.h"
 #include "support/file_fixture.h"
 #include "support/temp_folder.h"
 
@@ -334,22 +335,6 @@ TEST(AddressNamesSettingsFile, RefusesAnAddressThatHoldsAFolderSeparator) {
     }
 }
 
-// Hands out the readings one by one and keeps handing out the last.
-class FakeClock final : public Clock {
-public:
-    explicit FakeClock(std::vector<LocalDateTime> readings) : readings_(std::move(readings)) {}
-    LocalDateTime Now() const override {
-        const std::size_t i = calls_ < readings_.size() ? calls_ : readings_.size() - 1;
-        ++calls_;
-        return readings_[i];
-    }
-    std::size_t Calls() const { return calls_; }
-
-private:
-    std::vector<LocalDateTime> readings_;
-    mutable std::size_t calls_ = 0;
-};
-
 struct StampCase {
     const char* locale;
     LocalDateTime first;
@@ -368,7 +353,7 @@ TEST_P(Stamps, ReadTheDateFirstAndTheTimeSecond) {
     const StampCase& c = GetParam();
     const LocaleScope scope(c.locale);
     DeviceSettings settings = FilledWith("kept");
-    const FakeClock clock({c.first, c.second});
+    const test::FakeClock clock({c.first, c.second});
     StampDeviceSettings(settings, clock);
 
     DeviceSettings expected = FilledWith("kept");

@@ -26,9 +26,12 @@
 
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
+#include "settings/settings_text.h"
 #include "settings/whole_file.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
+#include "support/other_user.h"
+#include "support/save_outcome.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg {
@@ -39,8 +42,8 @@ using test::TempFolder;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr uid_t kFolderOwner = 65534;  // nobody: owns the shared folder
-constexpr uid_t kOtherUser = 4242;     // neither the user nor the folder's owner
+constexpr uid_t kFolderOwner = test::kNobody;  // owns the shared folder
+constexpr uid_t kOtherUser = 4242;             // neither the user nor the folder's owner
 const std::string kOld = "[Program Information]\nAgentIP=10.0.0.1\nGetCommStr=old\n";
 
 // An access ACL in the kernel's xattr form: the owner may read and write,
@@ -104,6 +107,7 @@ struct Scene {
     fs::path private_;  // the test's own folder
     fs::path file;      // the settings file that the store is given
     fs::path watched;   // what must stay as it was, or change, afterwards
+    fs::path link;      // a symbolic link on the way, which must stay one
 };
 
 struct HostileCase {
@@ -125,6 +129,23 @@ std::function<std::string(Scene&)> LinkBy(uid_t owner) {
         fs::permissions(scene.watched, fs::perms(0644));
         fs::create_symlink(scene.watched, scene.file);
         Chown(scene.file, owner);
+        scene.link = scene.file;
+        return std::string();
+    };
+}
+
+// A link owned by `owner` that stands for the file's folder, in the shared
+// folder or in the test's own, to a folder of root's holding the file.
+std::function<std::string(Scene&)> FolderLinkBy(uid_t owner, bool shared) {
+    return [owner, shared](Scene& scene) {
+        scene.watched = scene.private_ / "devices" / "10.0.0.1.cfg";
+        fs::create_directory(scene.watched.parent_path());
+        WriteBytes(scene.watched, kOld);
+        fs::permissions(scene.watched, fs::perms(0644));
+        scene.link = (shared ? scene.shared : scene.private_) / "linked";
+        fs::create_symlink(scene.watched.parent_path(), scene.link);
+        Chown(scene.link, owner);
+        scene.file = scene.link / "10.0.0.1.cfg";
         return std::string();
     };
 }
@@ -194,8 +215,16 @@ std::vector<HostileCase> Cases() {
     return {
         {"link by another user to a file of root's", LinkBy(kOtherUser), false, text(EACCES)},
         {"file planted by another user", FileBy(kOtherUser), false, text(EACCES)},
-        {"link by the folder's owner", LinkBy(kFolderOwner), true, ""},
+        {"link by the folder's owner, which root does not follow", LinkBy(kFolderOwner), false,
+         text(EACCES)},
         {"link by the user", LinkBy(0), true, ""},
+        {"folder link planted by another user", FolderLinkBy(kOtherUser, true), false,
+         text(EACCES)},
+        {"folder link by the folder's owner, which root does not follow",
+         FolderLinkBy(kFolderOwner, true), false, text(EACCES)},
+        {"folder link by the user", FolderLinkBy(0, true), true, ""},
+        {"folder link of another user in root's own folder, which root does not follow",
+         FolderLinkBy(kOtherUser, false), false, text(EACCES)},
         {"file of the folder's owner", FileBy(kFolderOwner), true, ""},
         {"pipe", Fifo, false, "Not a regular file"},
         {"device", Device, false, "Not a regular file"},
@@ -211,7 +240,7 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
     for (const HostileCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}};
+        Scene scene{folder.Path() / "shared", folder.Path() / "private", {}, {}, {}};
         fs::create_directory(scene.shared);
         fs::create_directory(scene.private_);
         ASSERT_EQ(::chmod(scene.shared.c_str(), 01777), 0);
@@ -232,12 +261,7 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
         DeviceSettings record;
         record.AgentIP = "10.0.0.1";
         record.GetCommStr = "new secret";
-        std::string failure = "saved";
-        try {
-            SaveDeviceSettings(record, scene.file.string());
-        } catch (const SettingsFileError& error) {
-            failure = error.what();
-        }
+        const std::string failure = test::SaveAndTell(record, scene.file.string());
 
         Look after = LookAt(scene.watched);
         if (c.written) {
@@ -254,8 +278,8 @@ TEST(HostileFolders, LinksAndFilesOfOthersAreRefusedAndAccessStaysAsItWas) {
         }
         // Mode, owner, ACL and attributes as they were; for a refused save the bytes too.
         EXPECT_EQ(after, before);
-        if (scene.file != scene.watched) {
-            EXPECT_TRUE(fs::is_symlink(scene.file)) << "the link was replaced";
+        if (!scene.link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(scene.link)) << "the link was replaced";
         }
     }
 }
@@ -282,21 +306,105 @@ TEST(HostileFolders, AttributeThatCannotBeCarriedOverFailsTheSave) {
     const std::string held = Attribute(file, "security.capability");
 
     const test::ChildEnd end = test::RunInChild([&] {
-        if (::setegid(kFolderOwner) != 0 || ::seteuid(kFolderOwner) != 0)
-            return std::string("cannot act as nobody");
+        if (std::string refused = test::ActAs(kFolderOwner); !refused.empty()) return refused;
         DeviceSettings record;
         record.GetCommStr = "new secret";
-        try {
-            SaveDeviceSettings(record, file.string());
-            return std::string("saved");
-        } catch (const SettingsFileError& error) {
-            return std::string(error.what());
-        }
+        return test::SaveAndTell(record, file.string());
     });
     EXPECT_EQ(end.answer, file.string() + ": " + std::strerror(EPERM));
     EXPECT_EQ(LookAt(file), before);
     EXPECT_EQ(Attribute(file, "security.capability"), held);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"mine", "mine/10.0.0.1.cfg"}));
+}
+
+// What a save through a symbolic link does, by who saves and who owns the
+// link: root follows root's links only, wherever they stand, so that a user
+// who swaps a file of a folder of theirs for a link between a load and a
+// save cannot send root's record to a file that only root may write; other
+// users keep the shared-folder rule. The links stand in a sticky folder that
+// everyone may write ("shared", root's) or in a folder that nobody made in it
+// ("shared/mine"), and name the settings file or the folder that holds it.
+struct LinkCase {
+    const char* name;
+    uid_t user;      // who saves
+    const char* in;  // the folder that holds the link
+    bool toFolder;   // the link names the target's folder, not the file
+    uid_t linkOwner;
+    bool followed;
+};
+
+TEST(HostileFolders, RootFollowsOnlyItsOwnLinks) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand links to other users";
+    const uid_t nobody = test::kNobody;
+    const std::vector<LinkCase> cases = {
+        {"root, nobody's link in nobody's folder", 0, "shared/mine", false, nobody, false},
+        {"root, nobody's link to a folder", 0, "shared/mine", true, nobody, false},
+        {"root, another user's link to a folder", 0, "shared/mine", true, kOtherUser, false},
+        {"root, root's link in nobody's folder", 0, "shared/mine", false, 0, true},
+        {"root, root's link to a folder", 0, "shared/mine", true, 0, true},
+        {"nobody, another user's link in nobody's folder", nobody, "shared/mine", false, kOtherUser,
+         true},
+        {"nobody, another user's link in the shared folder", nobody, "shared", true, kOtherUser,
+         false},
+        {"nobody, the shared folder owner's link", nobody, "shared", true, 0, true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+        const fs::path shared = folder.Path() / "shared";
+        fs::create_directories(shared / "mine");
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        Chown(shared / "mine", nobody);
+        // Only the user who saves may write the target's folder.
+        const fs::path targets = folder.Path() / "targets";
+        fs::create_directory(targets);
+        ASSERT_EQ(::chmod(targets.c_str(), 0700), 0);
+        Chown(targets, c.user);
+        const fs::path target = targets / "10.0.0.1.cfg";
+        const fs::path link = folder.Path() / c.in / (c.toFolder ? "via" : "10.0.0.1.cfg");
+        fs::create_symlink(c.toFolder ? targets : target, link);
+        Chown(link, c.linkOwner);
+        const fs::path file = c.toFolder ? link / "10.0.0.1.cfg" : link;
+
+        const test::ChildEnd end = test::RunInChild([&] {
+            if (std::string refused = test::ActAs(c.user); c.user != 0 && !refused.empty())
+                return refused;
+            DeviceSettings record;
+            record.GetCommStr = "chosen by another user";
+            return test::SaveAndTell(record, file.string());
+        });
+        EXPECT_EQ(end.answer, c.followed ? "saved" : file.string() + ": " + std::strerror(EACCES));
+        EXPECT_EQ(fs::exists(target), c.followed) << "the target was made";
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced";
+    }
+}
+
+// A trusted link to a file of the kernel's pseudo file systems (a regular
+// file to every other check, and one whose read may block, as /proc/kmsg's
+// does) is neither read nor written. In a child that an alarm ends, so that
+// a read that blocks fails the test instead of hanging it.
+TEST(HostileFolders, PseudoFilesAreNeitherReadNorWritten) {
+    for (const char* pseudo : {"/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
+        SCOPED_TRACE(pseudo);
+        if (!fs::exists(pseudo)) {
+            std::cout << pseudo << " not run: no such file here\n";
+            continue;
+        }
+        TempFolder folder;
+        const fs::path file = folder.Path() / "10.0.0.1.cfg";
+        fs::create_symlink(pseudo, file);
+        const test::ChildEnd end = test::RunInChild([&] {
+            ::alarm(10);
+            std::string bytes;
+            return ReadSettingsText(file.string(), bytes).message() + "; " +
+                   test::SaveAndTell(DeviceSettings{}, file.string());
+        });
+        const std::string reason = std::error_code(FileError::PseudoFile).message();
+        EXPECT_TRUE(end.exited) << "ended by signal " << end.code;
+        EXPECT_EQ(end.answer, reason + "; " + file.string() + ": " + reason);
+        EXPECT_TRUE(fs::is_symlink(file));
+    }
 }
 
 // A pipe at the file's name is looked at, never opened: a writer waiting for

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -24,17 +27,25 @@
 #include <thread>
 #include <vector>
 
+#include "settings/descriptor.h"
 #include "settings/device_settings.h"
 #include "settings/file_error.h"
 #include "settings/profile_file.h"
+#include "settings/settings_text.h"
+#include "slow_truncate.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
+#include "support/other_user.h"
+#include "support/save_outcome.h"
 
 namespace snmpcfg {
 namespace {
 
+using test::ActAs;
+using test::kNobody;
 using test::ReadBytes;
 using test::RunInChild;
+using test::SaveAndTell;
 using test::StampOf;
 using test::TempFolder;
 using test::WriteBytes;
@@ -87,16 +98,6 @@ std::string Fault(const std::string& bytes) {
            " of " + std::to_string(bytes.size());
 }
 
-// Saves `record` and tells how it went: "saved", or the failure's text.
-std::string SaveAndTell(const DeviceSettings& record, const std::string& path) {
-    try {
-        SaveDeviceSettings(record, path);
-        return "saved";
-    } catch (const SettingsFileError& failure) {
-        return failure.what();
-    }
-}
-
 bool IsTemporaryOf(const std::string& entry, const std::string& name) {
     // The writer's temporary files are named ".<name>.XXXXXX".
     const std::string prefix = "." + name + ".";
@@ -139,7 +140,7 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
     if (::geteuid() == 0) places.push_back({"locked/" + kFileName, true});
     fs::create_directory(folder_.Path() / "locked");
     fs::permissions(folder_.Path(), fs::perms(0755));
-    constexpr uid_t kUser = 65534;  // nobody
+    constexpr uid_t kUser = kNobody;
     for (const Place& place : places) {
         for (const LimitCase& c : cases) {
             SCOPED_TRACE(c.name + (" in file " + place.name.substr(0, 12)));
@@ -152,8 +153,8 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
             const auto before = StampOf(File());
 
             auto end = RunInChild([&] {
-                if (place.inPlace && (::setegid(kUser) != 0 || ::seteuid(kUser) != 0))
-                    return std::string("cannot act as nobody");
+                if (std::string refused = place.inPlace ? ActAs(kUser) : ""; !refused.empty())
+                    return refused;
                 // A write past the limit then fails with EFBIG instead of ending the process.
                 std::signal(SIGXFSZ, SIG_IGN);
                 const struct rlimit limit { c.limit, c.limit };
@@ -181,7 +182,7 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
 // A small file system of its own, filled to the last byte. It is mounted in a
 // mount namespace of this process alone, so nothing outlives the test even
 // when it dies.
-class FullDisk : public SaveFaults {
+class SmallDisks : public SaveFaults {
 protected:
     void SetUp() override {
         if (::unshare(CLONE_NEWNS) != 0) {
@@ -251,7 +252,7 @@ protected:
     bool ext4Mounted_ = false;
 };
 
-TEST_F(FullDisk, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
+TEST_F(SmallDisks, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
     const fs::path file = mountPoint_ / kFileName;
     SaveDeviceSettings(kA, file.string());
     ASSERT_EQ(ReadBytes(file), FileOf(kA));
@@ -281,8 +282,8 @@ struct stat Status(const fs::path& path) {
 // A user who may write the file but not its folder gets no temporary file
 // there: the file is rewritten in place, and a full disk must leave it as it
 // was all the same, not lengthened by the room that could be claimed.
-TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
-    constexpr uid_t kUser = 65534;  // nobody
+TEST_F(SmallDisks, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
+    constexpr uid_t kUser = kNobody;
     MountExt4();
     for (const fs::path& dir : {folder_.Path(), mountPoint_, ext4Point_})
         ::chmod(dir.c_str(), 0755);  // the user must reach the file
@@ -302,8 +303,7 @@ TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
         const struct stat before = Status(file);
 
         const test::ChildEnd end = RunInChild([&] {
-            if (::setegid(kUser) != 0 || ::seteuid(kUser) != 0)
-                return std::string("cannot act as nobody");
+            if (std::string refused = ActAs(kUser); !refused.empty()) return refused;
             return SaveAndTell(kB, file.string());
         });
 
@@ -315,6 +315,61 @@ TEST_F(FullDisk, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
         EXPECT_EQ(after.st_mode, before.st_mode);
         fs::remove(disk / "filler");
     }
+}
+
+// The inode flags of a file, or -1 where its file system keeps none.
+int FlagsOf(const fs::path& file) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    return fd.Valid() && ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 ? flags : -1;
+}
+
+bool SetFlags(const fs::path& file, int flags) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.Valid() && ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+// A save replaces the file with one that keeps its flags nodump, noatime
+// and sync, whether root saves it or its owner.
+TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
+    constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL;
+    MountExt4();
+    const std::vector<uid_t> users =
+        ::geteuid() == 0 ? std::vector<uid_t>{0, kNobody} : std::vector<uid_t>{::geteuid()};
+    int saves = 0;
+    for (const fs::path& disk : Disks()) {
+        for (const uid_t user : users) {
+            SCOPED_TRACE(disk.filename().string() + ", saved by user " + std::to_string(user));
+            const fs::path folder = disk / ("of" + std::to_string(user));
+            fs::create_directory(folder);
+            for (const fs::path& dir : {folder_.Path(), disk})
+                ::chmod(dir.c_str(), 0755);  // the user must reach the file
+            const fs::path file = folder / kFileName;
+            SaveDeviceSettings(kA, file.string());
+            ASSERT_EQ(::chown(folder.c_str(), user, user), 0) << std::strerror(errno);
+            ASSERT_EQ(::chown(file.c_str(), user, user), 0) << std::strerror(errno);
+            if (!SetFlags(file, FlagsOf(file) | kFlags)) {
+                std::cout << disk.filename()
+                          << " keeps no flags nodump, noatime, sync: " << std::strerror(errno)
+                          << "\n";
+                break;
+            }
+            const ino_t before = StampOf(file).inode;
+            ++saves;
+
+            const test::ChildEnd end = RunInChild([&] {
+                if (std::string refused = user != 0 ? ActAs(user) : ""; !refused.empty())
+                    return refused;
+                return SaveAndTell(kB, file.string());
+            });
+
+            EXPECT_EQ(end.answer, "saved");
+            EXPECT_EQ(ReadBytes(file), FileOf(kB));
+            EXPECT_NE(StampOf(file).inode, before) << "not replaced";
+            EXPECT_EQ(FlagsOf(file) & kFlags, kFlags);
+        }
+    }
+    if (saves == 0) GTEST_SKIP() << "no file system here keeps these flags";
 }
 
 // The kill test's folder goes on a RAM file system where there is one: the
@@ -432,6 +487,136 @@ TEST_F(SaveFaults, LaterOfTwoSavesWinsAndTheRestOfTheFileStays) {
     for (const SettingsKey& key : kSettingsKeys) expected += KeyLine(key, kB);
     EXPECT_EQ(ReadBytes(File()), expected + tail);
     EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kFileName});
+}
+
+// Where a save goes: the replace path, or, for a user who may write the
+// file but not its folder (nobody in a folder of root's), the rewrite in
+// place. The in-place rows need root.
+struct SavePath {
+    const char* name;
+    uid_t user;  // 0: the test's own user
+};
+
+std::vector<SavePath> SavePaths() {
+    std::vector<SavePath> paths = {{"replaced", 0}};
+    if (::geteuid() == 0) paths.push_back({"rewritten in place", kNobody});
+    return paths;
+}
+
+// Puts `bytes` in the file, which `user` may then write but not its folder.
+void Prepare(const fs::path& file, const std::string& bytes, uid_t user) {
+    WriteBytes(file, bytes);
+    fs::permissions(file.parent_path(), fs::perms(0755));
+    ASSERT_EQ(::chown(file.c_str(), user, user), 0) << std::strerror(errno);
+}
+
+// A child that acts as `user`, waits until the test closes its end of the
+// pipe `go`, and saves `record` `times` times, each truncate of a rewrite in
+// place held back `delayMs` (slow_truncate.h), loading the file after each
+// save. It exits 0 when every save went through and every load found a
+// whole record, 1 for a failed save and 2 for a torn file.
+struct Saver {
+    const DeviceSettings* record;
+    int times;
+    int delayMs;
+    std::string head;  // what the file holds before the record
+};
+
+pid_t StartSaver(const std::string& path, const Saver& saver, uid_t user, const int (&go)[2]) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::close(go[1]);
+    test::truncateDelayMs = saver.delayMs;
+    char ignored;
+    const bool ready = (user == 0 || ActAs(user).empty()) && ::read(go[0], &ignored, 1) == 0;
+    if (!ready) ::_exit(1);
+    for (int i = 0; i < saver.times; ++i) {
+        if (SaveAndTell(*saver.record, path) != "saved") ::_exit(1);
+        std::string bytes;
+        if (ReadSettingsText(path, bytes) || bytes.compare(0, saver.head.size(), saver.head) != 0 ||
+            !Fault(bytes.substr(saver.head.size())).empty()) {
+            ::_exit(2);
+        }
+    }
+    ::_exit(0);
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Two programs that save the same file at the same moment, over and over,
+// one of them slow to finish a rewrite in place: each save must find the
+// file whole and leave it whole.
+TEST_F(SaveFaults, SavesAtTheSameTimeNeverInterleave) {
+    constexpr int kRounds = 10;
+    for (const SavePath& path : SavePaths()) {
+        SCOPED_TRACE(path.name);
+        Prepare(File(), FileOf(kA), path.user);
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t a = StartSaver(File().string(), {&kA, 4, 20, ""}, path.user, go);
+            const pid_t b = StartSaver(File().string(), {&kB, 4, 0, ""}, path.user, go);
+            ::close(go[0]);
+            ::close(go[1]);  // both start at once
+            EXPECT_EQ(ExitCode(a), 0);
+            EXPECT_EQ(ExitCode(b), 0);
+            ASSERT_EQ(Fault(ReadBytes(File())), "");
+        }
+        EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kFileName});
+    }
+}
+
+// Whether the process has the file open by this name.
+bool HasOpen(pid_t pid, const fs::path& file) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (fs::read_symlink(fd.path(), error) == file) return true;
+    }
+    return false;
+}
+
+// Another program holds the file locked, as a save in its midst would; a
+// save meanwhile waits, and then works on the file that the name holds by
+// then: the locked one, or the one that the other program put in its place.
+TEST_F(SaveFaults, SaveWaitsForTheLockAndThenSavesTheFileUnderTheName) {
+    const std::string head = "[Before]\nNote=kept\n\n";
+    for (const SavePath& path : SavePaths()) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(path.name) + (replaced ? ", file replaced meanwhile" : ""));
+            Prepare(File(), FileOf(kA), path.user);
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t saver =
+                StartSaver(File().string(), {&kB, 1, 0, replaced ? head : ""}, path.user, go);
+            ::close(go[0]);
+            // Locked after the fork, so that the saver does not share the lock.
+            Descriptor held(::open(File().c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0) << std::strerror(errno);
+            ::close(go[1]);
+
+            for (int i = 0; i < 10000 && !HasOpen(saver, File()); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(HasOpen(saver, File())) << "the save never opened the file";
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(::waitpid(saver, nullptr, WNOHANG), 0) << "the save did not wait";
+            EXPECT_EQ(ReadBytes(File()), FileOf(kA)) << "the save wrote under the lock";
+            if (replaced) {
+                const fs::path next = folder_.Path() / "next";
+                Prepare(next, head + FileOf(kA), path.user);
+                fs::rename(next, File());
+            }
+            held = Descriptor();  // lets the save go
+
+            EXPECT_EQ(ExitCode(saver), 0);
+            EXPECT_EQ(ReadBytes(File()), (replaced ? head : "") + FileOf(kB));
+            EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kFileName});
+        }
+    }
 }
 
 }  // namespace

@@ -6,10 +6,26 @@
 namespace snmpcfg {
 namespace {
 
-TEST(DefaultSettingsFolder, TwoLevelsAboveTheProgramsFolderUnresolved) {
-    EXPECT_EQ(DefaultSettingsFolder("/usr/bin/snmpcfg-check"), "/usr/bin/../../Conf/Quelm/");
-    EXPECT_EQ(DefaultSettingsFolder("/snmpcfg"), "/../../Conf/Quelm/");
-    EXPECT_EQ(DefaultSettingsFolder(""), "../../Conf/Quelm/");
+// A relative folder (the built-in one) follows the program's folder; an
+// absolute one, as a packager may configure, stands as it is.
+TEST(DefaultSettingsFolder, RelativeBesideTheProgramAbsoluteAsItStands) {
+    struct Case {
+        std::string_view program, folder, expected, helpText;
+    };
+    const Case cases[] = {
+        {"/usr/bin/snmpcfg", "../../Conf/Quelm/", "/usr/bin/../../Conf/Quelm/",
+         "../../Conf/Quelm/ beside the program"},
+        {"/snmpcfg", "../../Conf/Quelm/", "/../../Conf/Quelm/", "../../Conf/Quelm/ beside the program"},
+        {"", "../../Conf/Quelm/", "../../Conf/Quelm/", "../../Conf/Quelm/ beside the program"},
+        {"/usr/bin/snmpcfg", "conf/", "/usr/bin/conf/", "conf/ beside the program"},
+        {"/usr/bin/snmpcfg", "/var/lib/snmpcfg/", "/var/lib/snmpcfg/", "/var/lib/snmpcfg/"},
+        {"", "/var/lib/snmpcfg/", "/var/lib/snmpcfg/", "/var/lib/snmpcfg/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " with " + std::string(c.folder));
+        EXPECT_EQ(DefaultSettingsFolder(c.program, c.folder), c.expected);
+        EXPECT_EQ(DefaultSettingsFolderText(c.folder), c.helpText);
+    }
 }
 
 TEST(ProgramPath, IsTheRunningFile) {

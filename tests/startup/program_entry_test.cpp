@@ -10,11 +10,12 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "settings/default_folder.h"
+#include "support/child_process.h"
 #include "support/process_status.h"
+#include "support/record_fields.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_folder.h"
 #include "text/byte_text.h"
@@ -23,6 +24,7 @@ namespace snmpcfg {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NonEmptyFields;
 
 // Records every call in order; the dialog sees a snapshot of both records.
 class RecordingPlatform : public ProgramPlatform {
@@ -55,13 +57,6 @@ public:
     const DeviceSettings* dialogSettings = nullptr;
     const StartupSwitches* dialogSwitches = nullptr;
 };
-
-std::map<std::string, std::string> NonEmptyFields(const DeviceSettings& settings) {
-    std::map<std::string, std::string> fields;
-    for (const SettingsKey& key : kSettingsKeys)
-        if (!(settings.*key.field).empty()) fields[std::string(key.name)] = settings.*key.field;
-    return fields;
-}
 
 void WriteSettingsFile(const fs::path& path, const std::string& agentIp,
                        const std::string& marker) {
@@ -134,6 +129,9 @@ class EntryTable : public ProgramEntry, public testing::WithParamInterface<Entry
 
 TEST_P(EntryTable, LoadsWhatTheCommandLineNames) {
     const EntryCase& c = GetParam();
+    // The rows that take the default folder expect the built-in one.
+    if (c.asksProgramPath && kDefaultSettingsFolder != "../../Conf/Quelm/")
+        GTEST_SKIP() << "built with the default folder " << kDefaultSettingsFolder;
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) arguments.push_back(Expand(argument, Root()));
 
@@ -237,24 +235,16 @@ TEST_F(ProgramEntry, MemoryExhaustedByTheLoadIsReported) {
         file << "\n";
     }
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        struct rlimit limit {};
-        ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = (static_cast<rlim_t>(test::StatusKiB("VmSize")) + 6 * 1024) * 1024;
-        ::setrlimit(RLIMIT_AS, &limit);
-        const int code = Run({"/I10.0.0.3", "/S" + Root() + "s/"});
-        const std::vector<std::string> expected = {
-            "find Device SNMP Configuration", std::string("report ") + std::bad_alloc().what()};
-        for (const std::string& call : platform_.calls)
-            std::fprintf(stderr, "call: %s\n", call.c_str());
-        std::fflush(stderr);
-        ::_exit(code == 0 && platform_.calls == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const test::ChildEnd end = test::RunInChild([&] {
+        if (std::string why = test::LimitAddressSpace(6 * 1024); !why.empty()) return why;
+        std::string answer =
+            "exit code " + std::to_string(Run({"/I10.0.0.3", "/S" + Root() + "s/"}));
+        for (const std::string& call : platform_.calls) answer += "\n" + call;
+        return answer;
+    });
+    EXPECT_TRUE(end.exited && end.code == 0) << "the child ended with " << end.code;
+    EXPECT_EQ(end.answer, "exit code 0\nfind Device SNMP Configuration\nreport " +
+                              std::string(std::bad_alloc().what()));
 }
 
 }  // namespace

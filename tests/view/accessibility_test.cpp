@@ -67,6 +67,22 @@ const Expected kControls[] = {
     {"Cancel", kButton, names::BitBtn2},
 };
 
+// The labels that name a node: the targets of its label relations.
+std::vector<QAccessibleInterface*> LabelsOf(QAccessibleInterface* node) {
+    std::vector<QAccessibleInterface*> labels;
+    for (const auto& [label, relation] : node->relations(QAccessible::Label)) labels.push_back(label);
+    return labels;
+}
+
+// What a screen reader announces a control by: the label that labels it,
+// or else its own name (a list's own name is its current item).
+QString Caption(QAccessibleInterface* node) {
+    const auto labels = LabelsOf(node);
+    if (labels.size() == 1 && labels.front()->role() == QAccessible::StaticText)
+        return labels.front()->text(QAccessible::Name);
+    return node->text(QAccessible::Name);
+}
+
 // What a password box may show of its text: nothing, or masking stars.
 bool OnlyStars(const QString& shown) {
     return std::ranges::all_of(shown, [](QChar c) { return c == u'*'; });
@@ -86,12 +102,11 @@ private:
         return nodes;
     }
 
-    // The nodes of the tree with that name and role.
-    std::vector<QAccessibleInterface*> Nodes(const QString& name, QAccessible::Role role) const {
+    // The nodes of the tree with that caption and role.
+    std::vector<QAccessibleInterface*> Nodes(const QString& caption, QAccessible::Role role) const {
         std::vector<QAccessibleInterface*> found;
         for (QAccessibleInterface* node : Tree()) {
-            if (node->role() == role && node->text(QAccessible::Name) == name)
-                found.push_back(node);
+            if (node->role() == role && Caption(node) == caption) found.push_back(node);
         }
         return found;
     }
@@ -118,6 +133,43 @@ private slots:
         }
     }
 
+    void eachFieldIsLabelledByItsOwnCaptionAlone() {
+        Open();
+        for (const Expected& control : kControls) {
+            const auto nodes = Nodes(QString::fromUtf8(control.name), control.role);
+            QVERIFY2(nodes.size() == 1, control.name);
+            const auto labels = LabelsOf(nodes.front());
+            if (control.role == kChoice) {
+                // A choice is labelled by its group's title, which the screen
+                // reader says once as the group is entered.
+                QVERIFY2(labels.size() == 1 && labels.front()->role() == kGroup, control.name);
+                continue;
+            }
+            const bool field = control.role == kEdit || control.role == kList;
+            QVERIFY2(labels.size() == (field ? 1U : 0U), control.name);
+            if (!field) continue;
+            QCOMPARE(labels.front()->role(), QAccessible::StaticText);
+            const auto labelled = labels.front()->relations(QAccessible::Labelled);
+            QVERIFY2(labelled.size() == 1 && labelled.front().first->object() == nodes.front()->object(),
+                     control.name);
+        }
+    }
+
+    void windowIsTheOnlyFrameAndItsPanelsAreGroupings() {
+        Open();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(window_.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QVERIFY(window->state().active);
+        for (QAccessibleInterface* node : Tree()) {
+            QVERIFY2(node->role() != QAccessible::Window && node->role() != QAccessible::Border,
+                     qPrintable(node->text(QAccessible::Name)));
+        }
+        for (std::string_view holder :
+             {names::Panel1, names::GroupBox1, names::GroupBox2, names::GroupBox3}) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(Find(holder))->role(), kGroup);
+        }
+    }
+
     void listsReadTheirShownTextAsValue() {
         Open(StoredV3());
         const char* const rows[][2] = {
@@ -130,6 +182,29 @@ private slots:
             const auto nodes = Nodes(QString::fromLatin1(name), kList);
             QVERIFY2(nodes.size() == 1, name);
             QCOMPARE(nodes.front()->text(QAccessible::Value), QString::fromLatin1(shown));
+        }
+    }
+
+    // A list that only picks is named by its current item, and that item,
+    // and no other, is selected in its drop-down list.
+    void listsNameAndSelectTheirCurrentItem() {
+        Open(StoredV3());
+        const char* const rows[][2] = {
+            {"Auth Protocol", "HMACMD5"},
+            {"Priv Protocol", "CBC_DES"},
+            {"Security Level", "AuthPriv"},
+        };
+        for (const auto& [caption, current] : rows) {
+            const auto nodes = Nodes(QString::fromLatin1(caption), kList);
+            QVERIFY2(nodes.size() == 1, caption);
+            QCOMPARE(nodes.front()->text(QAccessible::Name), QString::fromLatin1(current));
+            QAccessibleInterface* items = nodes.front()->child(0);
+            QVERIFY2(items != nullptr && items->childCount() == 3, caption);
+            for (int i = 0; i < items->childCount(); ++i) {
+                QAccessibleInterface* item = items->child(i);
+                QCOMPARE(bool(item->state().selected),
+                         item->text(QAccessible::Name) == QString::fromLatin1(current));
+            }
         }
     }
 

@@ -115,7 +115,9 @@ private slots:
         QCOMPARE(Find<QLabel>(names::Label4)->text(),
                  QStringLiteral("<u>R</u>ead Community String :"));
         QCOMPARE(Find<QLabel>(names::Label4)->textFormat(), Qt::RichText);
-        QVERIFY(Find<QLabel>(names::Label4)->buddy() == nullptr);
+        // Linked to its box only to name it on the accessibility bus: the
+        // mnemonic stays inert (labelMnemonicsDoNothing).
+        QCOMPARE(Find<QLabel>(names::Label4)->buddy(), Find(names::ED_RComm));
         QCOMPARE(Find<QGroupBox>(names::GroupBox1)->title(), QStringLiteral("SNMP V1 && V2"));
         QCOMPARE(Find<QGroupBox>(names::RG_SNMPProtoclVersion)->title(),
                  QStringLiteral("SN&MP Protocol Version"));

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "dialog/view/config_window.h"
-#include "support/fixed_clock.h"
+#include "support/fake_clock.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg::test {
@@ -45,7 +45,7 @@ protected:
     TempFolder folder_;
     DeviceSettings settings_;
     StartupSwitches switches_;
-    FixedClock clock_;
+    FakeClock clock_;
     std::unique_ptr<ConfigWindow> window_;
 };
 

@@ -10,6 +10,8 @@
 #include <exception>
 
 #include "dialog/config_layout.h"
+#include "dialog/view/accessible_role.h"
+#include "dialog/view/announcer.h"
 #include "dialog/view/form_bindings.h"
 #include "dialog/view/layout_widgets.h"
 #include "dialog/view/message_boxes.h"
@@ -43,9 +45,11 @@ ConfigWindow::ConfigWindow(DeviceSettings& settings, const StartupSwitches& swit
       widgets_(std::make_unique<LayoutWidgets>()),
       form_(
           std::make_unique<TConfigForm>(settings, switches, static_cast<FormHost&>(*this), clock)) {
+    SetAccessibleRole(*this, QAccessible::Window);  // the frame that a screen reader speaks in
     setFont(DialogFont());
     setFixedSize(layout::kClientWidth, layout::kClientHeight);
     *widgets_ = BuildLayoutWidgets(*this);
+    announcer_ = std::make_unique<Announcer>(*this);
     ConnectEdits();
     ConnectLists();
     ConnectButtons();

@@ -15,6 +15,7 @@ class QLineEdit;
 namespace snmpcfg {
 
 struct LayoutWidgets;
+class Announcer;
 
 class ConfigWindow : public QWidget, private FormHost {
     Q_OBJECT
@@ -47,6 +48,7 @@ private:
         EditBox TConfigForm::*box;
         std::uint64_t caretMoves;
         qsizetype editFrom;  // selection start, or the caret without a selection
+        int refusalPanel;    // the status panel that tells why an edit was refused
     };
 
     void ConnectEdits();
@@ -54,6 +56,7 @@ private:
     void ConnectButtons();
     void ConnectKeys();
     void UserEdited(const EditView& view, const QString& now);
+    void TellRefusal(const EditView& view, bool refused);
     void SyncEdit(EditView& view);
     void SyncLists();
     void SyncUserName();
@@ -70,6 +73,7 @@ private:
 
     std::unique_ptr<LayoutWidgets> widgets_;
     std::unique_ptr<TConfigForm> form_;
+    std::unique_ptr<Announcer> announcer_;
     std::vector<EditView> edits_;
     int running_ = 0;
     bool closeAsked_ = false;

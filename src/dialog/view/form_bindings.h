@@ -12,11 +12,12 @@ namespace snmpcfg {
 struct EditBinding {
     std::string_view name;
     EditBox TConfigForm::*box;
+    int refusalPanel = -1;  // the status panel that tells why an edit was refused
 };
 
 inline constexpr std::array<EditBinding, 8> kEditBindings = {{
-    {names::ED_IP, &TConfigForm::ED_IP},
-    {names::ED_Port, &TConfigForm::ED_Port},
+    {names::ED_IP, &TConfigForm::ED_IP, TConfigForm::kAddressPanel},
+    {names::ED_Port, &TConfigForm::ED_Port, TConfigForm::kPortPanel},
     {names::ED_RComm, &TConfigForm::ED_RComm},
     {names::ED_WComm, &TConfigForm::ED_WComm},
     {names::ED_AuthPassword, &TConfigForm::ED_AuthPassword},

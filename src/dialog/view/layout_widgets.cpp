@@ -15,7 +15,7 @@
 
 #include "dialog/config_layout.h"
 #include "dialog/view/list_accessibility.h"
-#include "dialog/view/status_bar_accessibility.h"
+#include "dialog/view/accessible_role.h"
 #include "dialog/view/view_text.h"
 
 namespace snmpcfg {
@@ -37,9 +37,18 @@ void FrameThroughTitle(QGroupBox* group) {
     }
 }
 
+// What a group box holds stands in a plain, unpainted container that covers
+// it: Qt would otherwise label every control of the group by the group's
+// title, and a screen reader should name a control by its own caption.
+constexpr const char* kGroupContent = "content";
+
 QWidget* MakeGroupBox(QWidget* parent, const Item& item) {
     auto* group = new QGroupBox(ToQString(item.text), parent);
     FrameThroughTitle(group);
+    auto* content = new QWidget(group);
+    SetAccessibleRole(*content, QAccessible::Client);  // a filler without a name
+    content->setObjectName(QLatin1String(kGroupContent));
+    content->setGeometry(0, 0, item.width, item.height);
     return group;
 }
 
@@ -57,7 +66,7 @@ QWidget* MakeScrollBox(QWidget* parent) {
 // Two sunken panels: the first 200 pixels wide, the second to the right edge.
 QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) {
     auto* bar = new QWidget(parent);
-    InstallStatusBarAccessibility(item.name.data());  // a name of the layout: a literal
+    SetAccessibleRole(*bar, QAccessible::StatusBar);
     bar->setFont(QApplication::font());               // the system's font, not the dialog's
     const std::array<QRect, 2> places = {
         QRect(0, 0, layout::kStatusPanel0Width, item.height),
@@ -146,6 +155,7 @@ QWidget* MakeWidget(QWidget* parent, const Item& item, LayoutWidgets& built) {
     switch (item.kind) {
         case Kind::Panel: {
             auto* panel = new QFrame(parent);
+            SetAccessibleRole(*panel, QAccessible::Grouping);
             panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             panel->setLineWidth(1);
             return panel;
@@ -165,10 +175,28 @@ QWidget* MakeWidget(QWidget* parent, const Item& item, LayoutWidgets& built) {
     return new QWidget(parent);
 }
 
-// Where the children of a control go: inside a scroll box, its content.
+// Where the children of a control go: inside a scroll box or a group box,
+// its content.
 QWidget* ContentOf(QWidget* widget) {
     if (auto* box = qobject_cast<QScrollArea*>(widget)) return box->widget();
+    if (auto* content = widget->findChild<QWidget*>(QLatin1String(kGroupContent),
+                                                    Qt::FindDirectChildrenOnly)) {
+        return content;
+    }
     return widget;
+}
+
+// Each field's label names it on the bus: the label is labelled-for the
+// field and the field labelled-by the label, through Qt's buddy link. The
+// labels' rich text holds no "&", so the link adds no shortcut: a label's
+// mnemonic stays drawn and inert.
+void LinkLabels(const LayoutWidgets& built) {
+    for (const Item& item : layout::kItems) {
+        if (item.label.empty()) continue;
+        auto* label = built.Get<QLabel>(item.label);
+        label->setAccessibleName(AccessibleCaption(layout::FieldCaption(item)));
+        label->setBuddy(built.byName.at(item.name));
+    }
 }
 
 void CollectTabStops(LayoutWidgets& built) {
@@ -183,7 +211,7 @@ void CollectTabStops(LayoutWidgets& built) {
 }  // namespace
 
 LayoutWidgets BuildLayoutWidgets(QWidget& window) {
-    InstallListAccessibility();  // the lists are announced by their captions
+    InstallListAccessibility();
     LayoutWidgets built;
     for (const Item& item : layout::kItems) {
         QWidget* parent = item.parent.empty() ? &window : ContentOf(built.byName.at(item.parent));
@@ -196,6 +224,7 @@ LayoutWidgets BuildLayoutWidgets(QWidget& window) {
         built.byName.emplace(item.name, widget);
     }
     CollectTabStops(built);
+    LinkLabels(built);
     return built;
 }
 

@@ -4,16 +4,16 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLineEdit>
-#include <memory>
+#include <QItemSelectionModel>
 
 namespace snmpcfg {
 
 namespace {
 
 // A combo box as Qt shows it (its drop-down list and, when editable, its
-// edit part as children), named by its accessible name where it has one.
-// Its current item, or the text of its edit part, is its text: Qt's bridge
-// passes neither the value nor the selected item of a list to the bus.
+// edit part as children). Its current item, or the text of its edit part,
+// is its name, its value and its text; the text of a list that only picks is
+// one selection as a whole, as the item is one choice.
 class ListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ListAccessible(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
@@ -30,9 +30,10 @@ public:
     int characterCount() const override { return static_cast<int>(Shown().size()); }
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    int selectionCount() const override { return 0; }
+    int selectionCount() const override { return WholeSelected() ? 1 : 0; }
     void selection(int, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = 0;
+        *startOffset = 0;
+        *endOffset = WholeSelected() ? characterCount() : 0;
     }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
@@ -46,8 +47,7 @@ public:
     }
 
     QString text(QAccessible::Text kind) const override {
-        const bool named = !List()->accessibleName().isEmpty();
-        if (kind == QAccessible::Value || (kind == QAccessible::Name && !named)) {
+        if (kind == QAccessible::Value || kind == QAccessible::Name) {
             return List()->currentText();  // the edit part's text when editable
         }
         return QAccessibleWidget::text(kind);
@@ -97,6 +97,7 @@ public:
 private:
     QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
     QString Shown() const { return List()->currentText(); }
+    bool WholeSelected() const { return !List()->isEditable() && !Shown().isEmpty(); }
 };
 
 QAccessibleInterface* ListFactory(const QString& key, QObject* object) {
@@ -108,13 +109,18 @@ QAccessibleInterface* ListFactory(const QString& key, QObject* object) {
 }  // namespace
 
 void AnnounceCurrentItem(QComboBox* list) {
-    auto shown = std::make_shared<QString>(list->currentText());
-    QObject::connect(list, &QComboBox::currentTextChanged, list, [list, shown](const QString& now) {
-        if (QAccessible::isActive()) {
-            QAccessibleTextUpdateEvent change(list, 0, *shown, now);
-            QAccessible::updateAccessibility(&change);
-        }
-        *shown = now;
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int index) {
+        // Selected, not made current: a current item of the hidden drop-down
+        // list would be told as taking the focus.
+        list->view()->selectionModel()->select(list->model()->index(index, list->modelColumn()),
+                                               QItemSelectionModel::ClearAndSelect);
+        if (!QAccessible::isActive()) return;
+        QAccessibleEvent named(list, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        // Put in whole, with no removal before it: a removal of the selected
+        // text would be heard as the selection being deleted.
+        QAccessibleTextInsertEvent put(list, 0, list->currentText());
+        QAccessible::updateAccessibility(&put);
     });
 }
 

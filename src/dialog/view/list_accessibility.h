@@ -1,20 +1,22 @@
 #pragma once
-// How a screen reader hears the dialog's lists and combo boxes: by the
-// caption of their label. Qt's own interface on Linux names a combo box by
-// its current text and leaves the caption to a label linked as its buddy,
-// and the dialog's labels are linked to nothing; so the lists carry the
-// caption as their accessible name and this interface announces it.
+// How a screen reader hears the dialog's lists and combo boxes. A list is
+// named by its current item, as toolkits name a drop-down list, and its
+// caption comes from its label; its current item is its value and its text,
+// and the selected item of its drop-down list. Qt 6.4's bridge passes
+// neither the value nor a selection to the bus, so the text carries it.
 
 class QComboBox;
 
 namespace snmpcfg {
 
-// Makes every combo box that has an accessible name announce it as its name,
-// its current text as its value and its text. Safe to call more than once.
+// Makes every combo box show as above. Safe to call more than once.
 void InstallListAccessibility();
 
-// Tells a screen reader whenever the current item of `list` changes, as a
-// change of its text; the list must let its signals through for that.
+// Keeps the current item of `list` selected in its drop-down list and tells
+// a screen reader whenever it changes: as a new name, and as text put in
+// whole and selected, which a screen reader speaks for the list that has the
+// focus and leaves unsaid for the others. The list must let its signals
+// through for that.
 void AnnounceCurrentItem(QComboBox* list);
 
 }  // namespace snmpcfg

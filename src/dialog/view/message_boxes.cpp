@@ -1,5 +1,6 @@
 #include "dialog/view/message_boxes.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,10 +14,8 @@
 namespace snmpcfg {
 
 QString ApplicationTitleOf(const std::string& programPath) {
-    std::string name = programPath.substr(programPath.rfind('/') + 1);
-    name = name.substr(0, name.find('.'));
-    // The first letter stands as a capital, as in "Snmpcfg".
-    const QString title = ToQString(name);
+    // The file name up to its first ".", the first letter a capital: "Snmpcfg".
+    const QString title = QFileInfo(ToQString(programPath)).baseName();
     return title.left(1).toUpper() + title.mid(1).toLower();
 }
 

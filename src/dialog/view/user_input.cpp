@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "dialog/view/announcer.h"
 #include "dialog/view/config_window.h"
 #include "dialog/view/form_bindings.h"
 #include "dialog/view/layout_widgets.h"
@@ -33,7 +34,8 @@ void ConfigWindow::ConnectEdits() {
     for (const EditBinding& binding : kEditBindings) {
         auto* widget = widgets_->Get<QLineEdit>(binding.name);
         const std::size_t index = edits_.size();
-        edits_.push_back({widget, binding.box, ((*form_).*binding.box).CaretMoves(), 0});
+        edits_.push_back(
+            {widget, binding.box, ((*form_).*binding.box).CaretMoves(), 0, binding.refusalPanel});
         // Qt reports the edit before the caret and selection that follow it,
         // so this holds where they stood before the edit when it is reported.
         const auto remember = [this, index] {
@@ -61,6 +63,17 @@ void ConfigWindow::UserEdited(const EditView& view, const QString& now) {
     const std::size_t start = EditStart(ToQString(box.Text()), now, view.editFrom, form);
     const std::size_t caret = ByteOffset(now, view.widget->cursorPosition(), form);
     Run([&box, &now, form, start, caret] { box.UserEdit(ToBytes(now, form), start, caret); });
+    TellRefusal(view, box.Text() != ToBytes(now, form));
+}
+
+// A status panel's change is not spoken while the box has the focus, so the
+// reason for a refused key is also announced, at every refusal, also when it
+// is the same as the last one.
+void ConfigWindow::TellRefusal(const EditView& view, bool refused) {
+    if (!refused || view.refusalPanel < 0) return;
+    const auto panel = static_cast<std::size_t>(view.refusalPanel);
+    const std::string& reason = form_->StatusBar1.Panels.at(panel).Text;
+    if (!reason.empty()) announcer_->Announce(ToQString(reason));
 }
 
 void ConfigWindow::ConnectLists() {

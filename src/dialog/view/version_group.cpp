@@ -1,6 +1,7 @@
 #include "dialog/view/version_group.h"
 
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <algorithm>
 
 namespace snmpcfg {
@@ -48,6 +49,7 @@ bool VersionGroup::event(QEvent* event) {
 }
 
 bool VersionGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) return ChoiceMnemonic(watched, *event);
     // With a choice selected, Qt's arrow keys move to the next choice and
     // select it. With none selected they would only move the focus; here the
     // choice they move to is selected just the same.
@@ -68,6 +70,23 @@ bool VersionGroup::eventFilter(QObject* watched, QEvent* event) {
     QRadioButton* next = choices_[static_cast<std::size_t>(target)];
     next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     next->click();
+    return true;
+}
+
+}  // namespace snmpcfg
+
+namespace snmpcfg {
+
+bool VersionGroup::ChoiceMnemonic(QObject* watched, const QEvent& event) {
+    // Qt focuses the choice and clicks it a moment later, so a screen reader
+    // would tell the choice that takes the focus as not selected. The choice
+    // is selected first and then focused. An ambiguous mnemonic only focuses,
+    // as Qt has it.
+    const auto choice = std::ranges::find(choices_, watched);
+    if (choice == choices_.end() || static_cast<const QShortcutEvent&>(event).isAmbiguous())
+        return false;
+    (*choice)->click();
+    (*choice)->setFocus(Qt::ShortcutFocusReason);
     return true;
 }
 

@@ -16,7 +16,6 @@ public:
     VersionGroup(const QString& title, QWidget* parent);
 
     QRadioButton* AddChoice(const QString& caption, const QRect& place);
-    const std::vector<QRadioButton*>& Choices() const { return choices_; }
 
     // Shows `index` as selected (-1: none) without reporting it as the user's.
     void ShowSelected(int index);
@@ -32,6 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool ChoiceMnemonic(QObject* watched, const QEvent& event);
+
     std::vector<QRadioButton*> choices_;
 };
 

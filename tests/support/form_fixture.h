@@ -9,7 +9,7 @@
 #include "dialog/configuration.h"
 #include "dialog/startup_switches.h"
 #include "settings/device_settings.h"
-#include "support/fixed_clock.h"
+#include "support/fake_clock.h"
 
 namespace snmpcfg::test {
 
@@ -31,7 +31,7 @@ protected:
     DeviceSettings settings;
     StartupSwitches switches;
     RecordingHost host;
-    FixedClock clock;
+    FakeClock clock;
     TConfigForm form{settings, switches, host, clock};
 };
 

@@ -1,0 +1,100 @@
+// snmpcfg-set: changes many devices' settings under the dialog's rules.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "check/check_run.h"
+#include "check/device_list.h"
+#include "check/progress_line.h"
+#include "set/secret_input.h"
+#include "set/set_options.h"
+#include "set/set_result.h"
+#include "set/set_run.h"
+#include "settings/process_guard.h"
+#include "settings/settings_folder.h"
+
+namespace {
+
+using namespace snmpcfg;
+using namespace snmpcfg::set;
+
+constexpr int kAllDone = 0;
+constexpr int kSomeNotChanged = 1;
+constexpr int kUsageError = 2;
+
+int Set(SetOptions& options) {
+    if (auto error = ReadSecrets(options.secretSources, options.changes)) {
+        std::fprintf(stderr, "snmpcfg-set: %s\n", error->c_str());
+        return kSomeNotChanged;
+    }
+    const check::CheckOptions& devices = options.devices;
+    SetRunSettings settings;
+    settings.folder = devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
+    settings.create = options.create;
+    settings.dryRun = options.dryRun;
+    settings.verify = options.verify;
+    settings.timeoutSeconds = devices.timeoutSeconds;
+    settings.retries = devices.retries;
+    settings.jobs = check::JobsThatFit(devices.jobs, kOtherDescriptors);
+    settings.batchSize = BatchThatFits(settings.jobs);
+    const std::vector<std::string> addresses =
+        devices.all ? check::AddressesInFolder(settings.folder) : devices.addresses;
+    if (addresses.empty()) {
+        std::fprintf(stderr, "snmpcfg-set: no settings files in %s\n", settings.folder.c_str());
+        return kAllDone;
+    }
+    check::ProgressLine progress(fileno(stderr), "done");
+    SetReport report;
+    report.result = [&](const SetResult& result) {
+        progress.Clear();
+        const std::string line = devices.json ? ResultJson(result) : ResultLine(result);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    report.progress = [&](std::size_t done, std::size_t total, std::size_t failed) {
+        std::fflush(stdout);
+        progress.Show(done, total, failed);
+    };
+    const bool done = RunSet(addresses, options.changes, settings, report);
+    progress.Clear();
+    return done ? kAllDone : kSomeNotChanged;
+}
+
+// Results that could not be written are lost: no success to report.
+int Written(int status) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    const int failure = errno;
+    std::fprintf(stderr, "snmpcfg-set: write error: %s\n", std::strerror(failure));
+    return kSomeNotChanged;
+}
+
+int Act(ParsedSetCommand& command) {
+    switch (command.action) {
+        case ParsedSetCommand::Action::Help: std::fputs(SetUsage().c_str(), stdout); return kAllDone;
+        case ParsedSetCommand::Action::Version: std::puts("snmpcfg-set " SNMPCFG_VERSION); return kAllDone;
+        case ParsedSetCommand::Action::UsageError:
+            std::fprintf(stderr, "snmpcfg-set: %s\nTry 'snmpcfg-set --help' for more information.\n",
+                         command.error.c_str());
+            return kUsageError;
+        case ParsedSetCommand::Action::Run: break;
+    }
+    try {
+        return Set(command.options);
+    } catch (const std::exception& failure) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "snmpcfg-set: %s\n", failure.what());
+        return kSomeNotChanged;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GuardProcess();
+    ParsedSetCommand command = ParseSetCommand(std::vector<std::string>(argv + 1, argv + argc));
+    return Written(Act(command));
+}

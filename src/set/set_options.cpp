@@ -1,0 +1,214 @@
+#include "set/set_options.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "check/check_plan.h"
+
+namespace snmpcfg::set {
+
+namespace {
+
+constexpr int kPortOption = 1000;  // long options without a short form
+constexpr int kUserOption = 1001;
+constexpr int kAuthOption = 1002;
+constexpr int kPrivOption = 1003;
+constexpr int kEngineOption = 1004;
+constexpr int kContextOption = 1005;
+constexpr int kCreateOption = 1006;
+constexpr int kVerifyOption = 1007;
+constexpr int kSecretOption = 1100;  // + the secret's number
+
+// The word that the command line takes for each code of a choice.
+template <typename Code>
+struct Word {
+    std::string_view word;
+    Code code;
+};
+template <typename Code>
+using Words = std::array<Word<Code>, 3>;
+constexpr Words<SnmpVersion> kVersionWords = {
+    {{"v1", SnmpVersion::V1}, {"v2c", SnmpVersion::V2c}, {"v3", SnmpVersion::V3}}};
+constexpr Words<AuthProtocol> kAuthWords = {
+    {{"none", AuthProtocol::None}, {"md5", AuthProtocol::HmacMd5}, {"sha", AuthProtocol::HmacSha}}};
+constexpr Words<PrivProtocol> kPrivWords = {
+    {{"none", PrivProtocol::None}, {"des", PrivProtocol::CbcDes}, {"idea", PrivProtocol::CbcIdea}}};
+
+std::vector<option> OptionTable() {
+    std::vector<option> table = check::kDeviceOptions;
+    table.insert(table.end(), {
+                                  {"version", optional_argument, nullptr, 'V'},
+                                  {"port", required_argument, nullptr, kPortOption},
+                                  {"user", required_argument, nullptr, kUserOption},
+                                  {"auth-protocol", required_argument, nullptr, kAuthOption},
+                                  {"priv-protocol", required_argument, nullptr, kPrivOption},
+                                  {"context-engine-id", required_argument, nullptr, kEngineOption},
+                                  {"context-name", required_argument, nullptr, kContextOption},
+                                  {"create", no_argument, nullptr, kCreateOption},
+                                  {"dry-run", no_argument, nullptr, 'n'},
+                                  {"verify", no_argument, nullptr, kVerifyOption},
+                                  {"help", no_argument, nullptr, 'h'},
+                              });
+    for (std::size_t i = 0; i < kSecretCount; ++i) {
+        const std::string_view name = SecretOption(static_cast<Secret>(i)).substr(2);
+        table.push_back({name.data(), required_argument, nullptr,
+                         kSecretOption + static_cast<int>(i)});
+    }
+    return table;
+}
+
+template <typename Code>
+std::optional<std::string> Choose(std::optional<Code>& field, const Words<Code>& words,
+                                  std::string_view option, const char* value) {
+    for (const Word<Code>& word : words) {
+        if (word.word == value) {
+            field = word.code;
+            return std::nullopt;
+        }
+    }
+    return std::string(option) + " takes " + std::string(words[0].word) + ", " +
+           std::string(words[1].word) + " or " + std::string(words[2].word) + ", not \"" + value +
+           "\"";
+}
+
+// "--version v3" as "--version=v3": --version alone shows the program's version.
+std::vector<std::string> JoinVersionValue(const std::vector<std::string>& arguments) {
+    std::vector<std::string> joined;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") {
+            joined.insert(joined.end(), arguments.begin() + static_cast<long>(i), arguments.end());
+            break;
+        }
+        const bool valueFollows = i + 1 < arguments.size() && arguments[i] == "--version" &&
+                                  arguments[i + 1].size() <= 3 && arguments[i + 1][0] == 'v';
+        if (!valueFollows) {
+            joined.push_back(arguments[i]);
+            continue;
+        }
+        joined.push_back("--version=" + arguments[++i]);
+    }
+    return joined;
+}
+
+std::optional<std::string> ApplyChange(int option, const char* value, ParsedSetCommand& parsed) {
+    Changes& c = parsed.options.changes;
+    switch (option) {
+        case 'V':
+            if (value == nullptr) {
+                parsed.action = ParsedSetCommand::Action::Version;
+                return std::nullopt;
+            }
+            return Choose(c.version, kVersionWords, "--version", value);
+        case kPortOption: {
+            // The file takes any port; the dialog's box only 1 to 255.
+            const std::optional<int> port = check::NumberIn(std::string_view(value), 1, 65535);
+            if (!port) return std::string("--port takes a number from 1 to 65535, not \"") + value + "\"";
+            c.port = std::to_string(*port);
+            return std::nullopt;
+        }
+        case kUserOption: c.user = value; return std::nullopt;
+        case kAuthOption: return Choose(c.authProtocol, kAuthWords, "--auth-protocol", value);
+        case kPrivOption: return Choose(c.privProtocol, kPrivWords, "--priv-protocol", value);
+        case kEngineOption: {
+            const auto bytes = check::ContextEngineIdBytes(value);
+            if (const auto* bad = std::get_if<check::Unusable>(&bytes))
+                return "--context-engine-id: " + bad->reason;
+            c.contextEngineId = value;
+            return std::nullopt;
+        }
+        case kContextOption: c.contextName = value; return std::nullopt;
+    }
+    return "unknown option";
+}
+
+std::optional<std::string> Apply(int option, const char* value, ParsedSetCommand& parsed) {
+    bool known = true;
+    SetOptions& o = parsed.options;
+    std::optional<std::string> error = check::ApplyDeviceOption(option, value, o.devices, known);
+    if (known) return error;
+    if (option >= kSecretOption && option < kSecretOption + static_cast<int>(kSecretCount)) {
+        const auto secret = static_cast<Secret>(option - kSecretOption);
+        if (std::string_view(value).empty())
+            return std::string(SecretOption(secret)) + " needs a file, or - for standard input";
+        o.secretSources.push_back({secret, value});
+        return std::nullopt;
+    }
+    switch (option) {
+        case kCreateOption: o.create = true; return std::nullopt;
+        case 'n': o.dryRun = true; return std::nullopt;
+        case kVerifyOption: o.verify = true; return std::nullopt;
+        case 'h': parsed.action = ParsedSetCommand::Action::Help; return std::nullopt;
+        default: return ApplyChange(option, value, parsed);
+    }
+}
+
+ParsedSetCommand Usage(std::string error) {
+    ParsedSetCommand parsed;
+    parsed.action = ParsedSetCommand::Action::UsageError;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+std::optional<std::string> SecretSourceError(const std::vector<SecretSource>& sources) {
+    std::array<bool, kSecretCount> seen{};
+    for (const SecretSource& source : sources) {
+        bool& twice = seen[static_cast<std::size_t>(source.secret)];
+        if (twice) return std::string(SecretOption(source.secret)) + " is given twice";
+        twice = true;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
+    ParsedSetCommand parsed;
+    const auto apply = [&](int option, const char* value) { return Apply(option, value, parsed); };
+    const std::string shortOptions = std::string(check::kDeviceShortOptions) + "nhV";
+    if (auto error = check::ScanOptions(JoinVersionValue(arguments), OptionTable(), shortOptions,
+                                        apply, parsed.options.devices.addresses))
+        return Usage(*error);
+    if (parsed.action != ParsedSetCommand::Action::Run) return parsed;
+    if (auto error = check::DeviceChoiceError(parsed.options.devices)) return Usage(*error);
+    if (auto error = SecretSourceError(parsed.options.secretSources)) return Usage(*error);
+    if (parsed.options.changes.Empty() && parsed.options.secretSources.empty())
+        return Usage("no change given");
+    return parsed;
+}
+
+std::string SetUsage() {
+    return "Usage: snmpcfg-set [OPTION]... CHANGE... ADDRESS...\n"
+           "       snmpcfg-set [OPTION]... CHANGE... --all\n"
+           "Changes the SNMP settings saved in FOLDER/ADDRESS.cfg for each device, under the\n"
+           "rules of the settings dialog, and tells for each device, in the order given,\n"
+           "whether it was changed.\n"
+           "\n"
+           "Changes:\n"
+           "      --version=v1|v2c|v3       SNMP version\n"
+           "      --port=N                  agent port, 1 to 65535\n"
+           "      --user=NAME               SNMPv3 security name\n"
+           "      --auth-protocol=none|md5|sha\n"
+           "      --priv-protocol=none|des|idea\n"
+           "      --context-engine-id=HEX   SNMPv3 context engine ID\n"
+           "      --context-name=NAME       SNMPv3 context name\n"
+           "      --read-community=FILE     the secrets: the first line of FILE, or of\n"
+           "      --write-community=FILE    standard input for \"-\", typed without echo\n"
+           "      --auth-password=FILE      when standard input is a terminal; never\n"
+           "      --priv-password=FILE      the secret itself\n"
+           "\n"
+           "Options:\n"
+           "  -a, --all              change every *.cfg file in the folder\n"
+           + check::FolderOptionHelp() +
+           "      --create           give a device without a file one, from the dialog's\n"
+           "                         defaults and the changes\n"
+           "  -n, --dry-run          show what would change, and write nothing\n"
+           "      --verify           ask each agent with the new settings first, and save\n"
+           "                         only the devices that answer\n"
+           + check::AgentOptionsHelp() +
+           "\n"
+           "Exit status: 0 when every device was changed or already held the values, 1 when\n"
+           "any was not, 2 for a usage error.\n";
+}
+
+}  // namespace snmpcfg::set

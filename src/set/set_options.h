@@ -1,0 +1,41 @@
+#pragma once
+// The command line of snmpcfg-set, in the usual GNU form. A secret's option
+// names where to read it (a file, or "-" for standard input), never the
+// secret itself, which would show in the process list.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/check_options.h"
+#include "set/changes.h"
+
+namespace snmpcfg::set {
+
+struct SecretSource {
+    Secret secret;
+    std::string from;  // a file, or "-" for standard input (a prompt on a terminal)
+};
+
+struct SetOptions {
+    check::CheckOptions devices;  // addresses or --all, folder, timeout, retries, jobs, json
+    Changes changes;              // secrets still unread
+    std::vector<SecretSource> secretSources;  // in the order given
+    bool create = false;
+    bool dryRun = false;
+    bool verify = false;
+};
+
+struct ParsedSetCommand {
+    enum class Action { Run, Help, Version, UsageError };
+    Action action = Action::Run;
+    SetOptions options;
+    std::string error;  // for UsageError
+};
+
+ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments);
+
+// The text of --help.
+std::string SetUsage();
+
+}  // namespace snmpcfg::set

@@ -1,0 +1,20 @@
+#pragma once
+// How a device's result is shown: one line of text for a person, or one JSON
+// object for a script. A secret's value never appears: a changed secret is
+// told as "(changed)".
+
+#include <string>
+
+#include "set/set_run.h"
+
+namespace snmpcfg::set {
+
+// "10.0.0.1: changed AgentPort 161 -> 1161, GetCommStr (changed)" (with
+// --dry-run "would change ..."), "10.0.0.1: already set", or
+// "10.0.0.1: not changed, <reason>".
+std::string ResultLine(const SetResult& result);
+
+// One JSON object on one line, printable ASCII only.
+std::string ResultJson(const SetResult& result);
+
+}  // namespace snmpcfg::set

@@ -1,0 +1,179 @@
+"""What a blind user hears: the built program under Xvfb, driven with
+xdotool, with Orca running as the user's screen reader. Each step is keys and
+the phrases that Orca must speak for them, in order; some steps also name
+phrases that must not be spoken. One X server and one Orca serve the whole
+module; openbox runs for one of the classes."""
+
+import os
+import tempfile
+import unittest
+
+from screen_reader import ScreenReader
+from x11_session import DIALOG_TITLE, MESSAGE_TITLE, XSession, exit_code, stop, wait_until
+
+PASSWORD = "Zq7secret"
+STORED_V3 = ("[Program Information]\n"
+             "AgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=operator\n"
+             f"AuthPassword={PASSWORD}\nPrivPassword=\nAuthProtocol=1\nPrivProtocol=0\n"
+             "ContextEngineID=\nSecurityLevel=1\nContextName=\nGetCommStr=public\n"
+             "SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n").encode()
+TITLE = DIALOG_TITLE + "10.0.0.1"
+# Orca's commands: Insert is its modifier; the keypad keys review the screen.
+STATUS_BAR = ("Insert+KP_Enter", "Insert+KP_Enter")  # twice: read the status bar
+REVIEW_LINE = ("KP_Up",)                             # flat review: the current line
+REVIEW_LINE_ABOVE = ("KP_Home",)                     # flat review: the line above
+WHEEL_UP, WHEEL_DOWN = "4", "5"
+# Where the pointer rests over the Auth Protocol list, in the window.
+AUTH_PROTOCOL_MIDDLE = ("185", "194")
+
+# The focus starts in the security name of a stored SNMPv3 device.
+# (keys, phrases in the order Orca speaks them, phrases it must not speak)
+DIALOG_STEPS = [
+    (("Tab",), ["Auth Password", "password text"], []),
+    (("Tab",), ["Auth Protocol", "combo box", "HMACMD5"], []),
+    (("Down",), ["HMAC_SHA"], []),
+    (("Up",), ["HMACMD5"], []),
+    (("End",), ["HMAC_SHA"], []),
+    (("wheel", WHEEL_UP), ["HMACMD5"], []),
+    (("wheel", WHEEL_DOWN), ["HMAC_SHA"], []),
+    # NONE sets the privacy protocol to NONE and the level to NoAuthNoPriv,
+    # which the person did not move to.
+    (("Home",), ["NONE"], ["NoAuthNoPriv", "Priv Protocol"]),
+    (REVIEW_LINE, ["Auth Protocol", "NONE", "Priv Protocol", "NONE"], []),
+    (REVIEW_LINE_ABOVE, ["Security Name", "operator", "Security Level", "NoAuthNoPriv"], []),
+    (("alt+2",), ["SNMPv2c", "radio button"], []),
+    (("alt+1",), ["SNMPv1", "radio button"], []),
+    (("alt+3",), ["SNMPv3", "radio button"], []),
+    # The port's text is selected as the focus comes in: "x" would replace it.
+    (("shift+Tab",), ["Port", "text"], []),
+    (("x",), ["Character must be 0 to 9"], []),
+    (("End", "9"), ["Number is 1 ~255"], []),
+    (("9",), ["Number is 1 ~255"], []),
+    (STATUS_BAR, ["statusbar", "Number is 1 ~255"], []),
+]
+
+
+def setUpModule():
+    global X, READER
+    X = XSession()
+    try:
+        READER = ScreenReader(X)
+    except BaseException:
+        X.close()
+        raise
+    X.env = READER.env
+
+
+def tearDownModule():
+    READER.close()
+    X.close()
+
+
+class SpokenSession(unittest.TestCase):
+    """Starts the program in the module's session and plays steps to Orca."""
+
+    window_manager = None
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name + "/"
+
+    def start(self, title, *arguments):
+        """Starts the program and gives its window, whose title begins with
+        `title`, the focus; returns the program, the window and where the
+        phrases since the start begin."""
+        mark = READER.mark()
+        program = X.run_program(*arguments)
+        self.addCleanup(stop, program)
+        window = wait_until(lambda: next((w for w, t in X.titles().items() if t.startswith(title)), None),
+                            "a window titled " + title)
+        if self.window_manager:
+            X.activate(window)
+        else:
+            X.focus_window(window)
+        return program, window, mark
+
+    def play(self, window, steps):
+        for keys, expected, unexpected in steps:
+            with self.subTest(keys=keys):
+                mark = READER.mark()
+                if keys[0] == "wheel":
+                    X.xdotool("mousemove", "--window", str(window), *AUTH_PROTOCOL_MIDDLE)
+                    X.xdotool("click", keys[1])
+                else:
+                    X.keys(*keys)
+                try:
+                    READER.wait_for(mark, expected)
+                except AssertionError:
+                    if keys != STATUS_BAR:
+                        raise
+                    # Orca takes the chord as pressed twice only when it sees the
+                    # second press within its double-click time; on a loaded machine
+                    # it can see two single presses (the title, twice). A user who
+                    # hears the title presses twice again, and so does the test.
+                    mark = READER.mark()
+                    X.keys(*keys)
+                    READER.wait_for(mark, expected)
+                READER.settle()
+                spoken = READER.spoken_since(mark)
+                for phrase in unexpected:
+                    self.assertFalse(any(phrase in said for said in spoken), f"{phrase!r} in {spoken!r}")
+
+    def close_with_escape(self, program):
+        X.keys("Escape")
+        X.xdotool("keyup", "Escape")
+        self.assertEqual(exit_code(program), 0)
+
+
+class Dialog(SpokenSession):
+    def test_every_step_is_spoken(self):
+        with open(self.folder + "10.0.0.1.cfg", "wb") as f:
+            f.write(STORED_V3)
+        start = READER.mark()
+        program, window, mark = self.start(TITLE, "/I10.0.0.1", "/S" + self.folder)
+        READER.wait_for(mark, [TITLE, "Security Name", "combo box", "operator"])
+        self.play(window, DIALOG_STEPS)
+        self.close_with_escape(program)
+        # The password box says what it is, never what it holds.
+        self.assertFalse([said for said in READER.spoken_since(start) if PASSWORD in said])
+
+
+class DialogUnderOpenbox(Dialog):
+    window_manager = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.openbox = X.start_window_manager()
+
+    @classmethod
+    def tearDownClass(cls):
+        stop(cls.openbox)
+
+
+class MessageBoxes(SpokenSession):
+    def test_message_and_focused_button_are_spoken_when_the_box_appears(self):
+        missing = self.folder + "missing/"
+        cases = [
+            (["/I10.0.0.1", "/S" + missing],
+             ["Setup Failure!", missing + "10.0.0.1.cfg: No such file or directory", "OK", "push button"]),
+            (["/I224.1.1.1", "/S" + self.folder], ["Warning : IP Address is invalid!", "OK", "push button"]),
+        ]
+        for arguments, expected in cases:
+            with self.subTest(arguments=arguments):
+                program, window, mark = self.start(DIALOG_TITLE, *arguments)
+                READER.wait_for(mark, [DIALOG_TITLE])
+                mark = READER.mark()
+                X.keys("Return")
+                X.xdotool("keyup", "Return")
+                READER.wait_for(mark, expected)
+                X.keys("Escape")                       # closes the message box
+                X.xdotool("keyup", "Escape")
+                wait_until(lambda: MESSAGE_TITLE not in X.titles().values(), "the message box to close")
+                X.focus_window(window)
+                self.close_with_escape(program)
+        self.assertEqual(os.listdir(self.folder), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,47 @@
+"""Device files and runs of the built snmpcfg-set for its tests and its
+benchmark: files as the dialog saves them, read back key by key."""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check"))
+
+from snmp_agent import settings_file  # noqa: E402  (shared with the checker's tests)
+
+PROGRAM = os.environ.get("SNMPCFG_SET", "")
+KEYS = ["AgentIP", "AgentPort", "Version", "SecurityName", "AuthPassword", "PrivPassword",
+        "AuthProtocol", "PrivProtocol", "ContextEngineID", "SecurityLevel", "ContextName",
+        "GetCommStr", "SetCommStr", "UpdateDate", "UpdateTime", "SecurityModel"]
+
+
+def run(*arguments, stdin=None, input=None, timeout=120):
+    return subprocess.run([PROGRAM] + list(arguments), stdin=stdin, input=input,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          timeout=timeout)
+
+
+def v2c_file(folder, address, port=161, community="old-community-1", agent_ip=None, tail=""):
+    """A dialog's SNMPv2c file for `address`, and optionally lines after it."""
+    path = os.path.join(folder, address + ".cfg")
+    settings_file(path, agent_ip or address, port, "1", community=community)
+    if tail:
+        with open(path, "a") as out:
+            out.write(tail)
+    return path
+
+
+def read_record(path):
+    """The keys of the settings section in file order, as (key, value) pairs."""
+    with open(path, "rb") as source:
+        text = source.read().decode("latin-1")
+    lines = text.splitlines()
+    start = lines.index("[Program Information]")
+    record = []
+    for line in lines[start + 1:]:
+        if line.startswith("["):
+            break
+        if "=" in line:
+            key, value = line.split("=", 1)
+            record.append((key, value))
+    return record
