@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_defaults.h"
 #include "check/check_result.h"
 #include "set/changes.h"
 #include "set/device_change.h"
@@ -31,9 +32,9 @@ struct SetRunSettings {
     bool create = false;
     bool dryRun = false;
     bool verify = false;
-    double timeoutSeconds = 2;
-    int retries = 1;
-    int jobs = 64;
+    double timeoutSeconds = check::kDefaultTimeoutSeconds;
+    int retries = check::kDefaultRetries;
+    int jobs = check::kDefaultJobs;
     std::size_t batchSize = 128;  // records saved per flush (BatchThatFits)
 };
 

@@ -20,8 +20,6 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0600;  // settings files hold passwords in clear
 
-std::error_code Errno(int value) { return {value, std::generic_category()}; }
-
 std::string SelfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Removes a named temporary file unless it was renamed into place.
@@ -276,12 +274,12 @@ std::error_code OpenChecked(const SettingsLocation& where, Access access, Opened
     if (!named.Valid()) return LastSystemError();
     file.exists = true;
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
-    if (S_ISDIR(file.info.st_mode)) return Errno(EISDIR);
+    if (S_ISDIR(file.info.st_mode)) return SystemError(EISDIR);
     if (!S_ISREG(file.info.st_mode)) return FileError::NotRegularFile;
     if (std::error_code error = CheckStoredFile(named.Get())) return error;
-    if (!TrustedIn(where.folderInfo, file.info.st_uid)) return Errno(EACCES);
-    if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
-    if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return Errno(EACCES);
+    if (!TrustedIn(where.folderInfo, file.info.st_uid)) return SystemError(EACCES);
+    if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return SystemError(EFBIG);
+    if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return SystemError(EACCES);
     // The file just checked, opened again through its descriptor: no other
     // file can take its name in between. No read of a regular file waits
     // for anything but the disk, so O_NONBLOCK costs nothing and keeps any
@@ -306,7 +304,7 @@ std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, O
         // the name. A save in place meanwhile may have changed the size.
         if (::fstat(file.fd.Get(), &file.info) != 0) return LastSystemError();
         if (access == Access::ReadWrite && !StillNamed(where, file.info)) continue;
-        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return Errno(EFBIG);
+        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return SystemError(EFBIG);
         return {};
     }
     return FileError::KeptChanging;
@@ -319,7 +317,7 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes) {
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            if (got > kMaxSettingsFileSize) return Errno(EFBIG);
+            if (got > kMaxSettingsFileSize) return SystemError(EFBIG);
             bytes.resize(std::min(bytes.size() * 2, kMaxSettingsFileSize + 1));
         }
         const ssize_t n = ::read(file.fd.Get(), bytes.data() + got, bytes.size() - got);
@@ -334,7 +332,7 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes) {
 
 std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
                                  const OpenedFile* existing) {
-    if (bytes.size() > kMaxSettingsFileSize) return Errno(EFBIG);
+    if (bytes.size() > kMaxSettingsFileSize) return SystemError(EFBIG);
     const ReplaceResult replaced = ReplaceByRename(where, bytes, existing);
     if (replaced.outcome != Replaced::NoTempFile) return replaced.error;
     return RewriteInPlace(where, bytes, existing);
@@ -367,7 +365,7 @@ std::error_code PreparedReplacement::Commit() {
 std::error_code PrepareReplacement(SettingsLocation where, const std::string& bytes,
                                    OpenedFile existing, PreparedReplacement& out) {
     out = PreparedReplacement();
-    if (bytes.size() > kMaxSettingsFileSize) return Errno(EFBIG);
+    if (bytes.size() > kMaxSettingsFileSize) return SystemError(EFBIG);
     auto state = std::make_unique<PreparedReplacement::State>(
         PreparedReplacement::State{std::move(where), std::move(existing), nullptr});
     const OpenedFile* old = state->existing.exists ? &state->existing : nullptr;
