@@ -8,6 +8,7 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,13 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -44,38 +40,29 @@ std::uint16_t FreeUdpPort() {
     return ntohs(address.sin_port);
 }
 
-std::string Contents(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Debian's snmpd in the foreground with a configuration of its own: one
-// SNMPv3 user with MD5 and no privacy, on 127.0.0.1 only.
+// Debian's snmpd with one SNMPv3 user with MD5 and no privacy, on 127.0.0.1
+// only, started through the launcher that the Python tests use.
 class Snmpd {
 public:
     explicit Snmpd(std::uint16_t port) {
-        const auto config = folder_.Path() / "snmpd.conf";
-        std::ofstream(config) << "agentAddress udp:127.0.0.1:" << port << "\n"
-                              << "createUser " << kUser << " MD5 \"" << kAuthPassword << "\"\n"
-                              << "rouser " << kUser << " auth\n";
-        std::filesystem::create_directory(folder_.Path() / "persistent");
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         const std::vector<std::string> words = {
-            "/usr/sbin/snmpd",
-            "-f",
-            "-C",
-            "-c",
-            config.string(),
-            "-Lf",
-            Log().string(),
-            "--persistentDir=" + (folder_.Path() / "persistent").string()};
+            "/usr/bin/python3", SNMPCFG_SNMP_AGENT, std::to_string(port), kUser, "MD5",
+            kAuthPassword};
         std::vector<char*> argv;
         for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(output[1]);
+        output_ = output[0];
     }
     ~Snmpd() {
+        if (output_ >= 0) ::close(output_);
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
@@ -83,20 +70,15 @@ public:
     Snmpd(const Snmpd&) = delete;
     Snmpd& operator=(const Snmpd&) = delete;
 
+    // The launcher says "up" once snmpd answers, and ends if it cannot start.
     bool Up() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-            if (Contents(Log()).find("NET-SNMP version") != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        char said[3] = {};
+        return pid_ > 0 && ::read(output_, said, 2) == 2 && std::string(said) == "up";
     }
 
 private:
-    std::filesystem::path Log() const { return folder_.Path() / "snmpd.log"; }
-
-    test::TempFolder folder_;
     pid_t pid_ = 0;
+    int output_ = -1;
 };
 
 int LibraryUsersNamed(const std::string& name) {

@@ -117,3 +117,23 @@ def settings_file(path, address, port, version, community="", user=None, context
     with open(path, "w") as out:
         out.write("[Program Information]\n")
         out.writelines("{}={}\n".format(key, value) for key, value in keys)
+
+
+def main():
+    """For tests in other languages: `snmp_agent.py PORT USER AUTH PASSWORD`
+    serves that SNMPv3 user on 127.0.0.1:PORT, prints "up" once it answers,
+    and stops snmpd when it is sent SIGTERM."""
+    import sys
+    port, name, auth, password = sys.argv[1:5]
+    agent = Agent("udp:127.0.0.1:" + port, "unused-community",
+                  users=[User(name, auth=auth, auth_password=password)])
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    try:
+        print("up", flush=True)
+        signal.pause()
+    finally:
+        agent.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -37,6 +37,7 @@
 #include "support/file_fixture.h"
 #include "support/other_user.h"
 #include "support/save_outcome.h"
+#include "support/small_disk.h"
 
 namespace snmpcfg {
 namespace {
@@ -185,21 +186,13 @@ TEST_F(SaveFaults, FileSizeLimitFailsTheSaveWithTheOldRecordWhole) {
 class SmallDisks : public SaveFaults {
 protected:
     void SetUp() override {
-        if (::unshare(CLONE_NEWNS) != 0) {
-            ASSERT_TRUE(errno == EPERM || errno == EACCES) << "unshare: " << std::strerror(errno);
-            GTEST_SKIP() << "mounting is not permitted here (unshare: " << std::strerror(errno)
-                         << "); the file size limit test covers a failing write";
-        }
-        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-            << std::strerror(errno);
         mountPoint_ = folder_.Path() / "small";
-        fs::create_directory(mountPoint_);
-        if (::mount("snmpcfg-test", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=64k,mode=0700") != 0) {
-            ASSERT_TRUE(errno == EPERM || errno == EACCES) << "mount: " << std::strerror(errno);
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno)
+        const std::string why = test::MountSmallDisk(mountPoint_);
+        if (why.starts_with("not permitted")) {
+            GTEST_SKIP() << "mounting is not permitted here (" << why
                          << "); the file size limit test covers a failing write";
         }
+        ASSERT_EQ(why, "");
         mounted_ = true;
     }
     void TearDown() override {
@@ -234,17 +227,7 @@ protected:
     }
 
     // Writes until the file system has no room left.
-    void FillUp(const fs::path& filler) {
-        int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        const std::string block(4096, 'f');
-        int error = 0;
-        for (int i = 0; i < 1000 && error == 0; ++i) {
-            if (::write(fd, block.data(), block.size()) < 0) error = errno;
-        }
-        ::close(fd);
-        ASSERT_EQ(error, ENOSPC);
-    }
+    static void FillUp(const fs::path& filler) { ASSERT_EQ(test::FillUp(filler), ENOSPC); }
 
     fs::path mountPoint_;
     bool mounted_ = false;
