@@ -23,6 +23,9 @@
 namespace {
 
 using namespace snmpcfg::check;
+using snmpcfg::AuthProtocol;
+using snmpcfg::PrivProtocol;
+using snmpcfg::SnmpVersion;
 
 // usmStats counters 1.3.6.1.6.3.15.1.1.<n>.0 that a report names.
 constexpr oid kUsmStats[] = {1, 3, 6, 1, 6, 3, 15, 1, 1, 0, 0};
