@@ -15,7 +15,7 @@ PASSWORD = "Zq7secret"
 STORED_V3 = ("[Program Information]\n"
              "AgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=operator\n"
              f"AuthPassword={PASSWORD}\nPrivPassword=\nAuthProtocol=1\nPrivProtocol=0\n"
-             "ContextEngineID=\nSecurityLevel=1\nContextName=\nGetCommStr=public\n"
+             "ContextEngineID=80001f8880\nSecurityLevel=1\nContextName=ctx01\nGetCommStr=public\n"
              "SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n").encode()
 TITLE = DIALOG_TITLE + "10.0.0.1"
 # Orca's commands: Insert is its modifier; the keypad keys review the screen.
@@ -23,6 +23,8 @@ STATUS_BAR = ("Insert+KP_Enter", "Insert+KP_Enter")  # twice: read the status ba
 REVIEW_LINE = ("KP_Up",)                             # flat review: the current line
 REVIEW_LINE_ABOVE = ("KP_Home",)                     # flat review: the line above
 WHEEL_UP, WHEEL_DOWN = "4", "5"
+# The version group spoken as a panel around its choices besides their label.
+VERSION_PANEL = "SNMP Protocol Version panel"
 # Where the pointer rests over the Auth Protocol list, in the window.
 AUTH_PROTOCOL_MIDDLE = ("185", "194")
 
@@ -41,11 +43,16 @@ DIALOG_STEPS = [
     (("Home",), ["NONE"], ["NoAuthNoPriv", "Priv Protocol"]),
     (REVIEW_LINE, ["Auth Protocol", "NONE", "Priv Protocol", "NONE"], []),
     (REVIEW_LINE_ABOVE, ["Security Name", "operator", "Security Level", "NoAuthNoPriv"], []),
-    (("alt+2",), ["SNMPv2c", "radio button"], []),
-    (("alt+1",), ["SNMPv1", "radio button"], []),
-    (("alt+3",), ["SNMPv3", "radio button"], []),
+    # A box's whole text is spoken as the focus comes in, to its last character.
+    (("Tab",), ["Context Engine ID", "text", "80001f8880 selected"], ["80001f888 selected"]),
+    (("Tab",), ["Context Name", "text", "ctx01 selected"], ["ctx0 selected"]),
+    # The group's title once, then the choice and its state; the title is said
+    # as the choice's label whether the focus comes from outside or not.
+    (("alt+2",), ["SNMP Protocol Version", "SNMPv2c", "selected radio button"], [VERSION_PANEL]),
+    (("alt+1",), ["SNMP Protocol Version", "SNMPv1", "selected radio button"], [VERSION_PANEL]),
+    (("alt+3",), ["SNMP Protocol Version", "SNMPv3", "selected radio button"], [VERSION_PANEL]),
     # The port's text is selected as the focus comes in: "x" would replace it.
-    (("shift+Tab",), ["Port", "text"], []),
+    (("shift+Tab",), ["Port", "text", "161 selected"], ["16 selected"]),
     (("x",), ["Character must be 0 to 9"], []),
     (("End", "9"), ["Number is 1 ~255"], []),
     (("9",), ["Number is 1 ~255"], []),
