@@ -6,6 +6,7 @@ module; openbox runs for one of the classes."""
 
 import os
 import tempfile
+import time
 import unittest
 
 from screen_reader import ScreenReader
@@ -19,7 +20,19 @@ STORED_V3 = ("[Program Information]\n"
              "SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n").encode()
 TITLE = DIALOG_TITLE + "10.0.0.1"
 # Orca's commands: Insert is its modifier; the keypad keys review the screen.
-STATUS_BAR = ("Insert+KP_Enter", "Insert+KP_Enter")  # twice: read the status bar
+STATUS_CHORD = "Insert+KP_Enter"
+STATUS_BAR = (STATUS_CHORD, STATUS_CHORD)  # twice: read the status bar
+# Orca takes its commands from the application's key events: Qt's bridge
+# holds each key until Orca says whether it used it, and hands the key on to
+# the window when no answer comes within 100 ms. The chord's first press
+# speaks the title; a key that comes while that is still being spoken waits
+# for Orca to stop the speech, which on a loaded machine can take longer,
+# and KP_Enter then presses OK. So the chord waits for Orca to be quiet, and
+# its second press comes as late as Orca's double-press time (half a second)
+# allows.
+CHORD_SECOND_PRESS = 0.35  # seconds after the first
+CHORD_REACHED_DIALOG = ("the program ended: Orca did not answer for its status-bar chord in time, "
+                        "so KP_Enter went on to the dialog and pressed OK")
 REVIEW_LINE = ("KP_Up",)                             # flat review: the current line
 REVIEW_LINE_ABOVE = ("KP_Home",)                     # flat review: the line above
 WHEEL_UP, WHEEL_DOWN = "4", "5"
@@ -101,13 +114,15 @@ class SpokenSession(unittest.TestCase):
             X.focus_window(window)
         return program, window, mark
 
-    def play(self, window, steps):
+    def play(self, program, window, steps):
         for keys, expected, unexpected in steps:
             with self.subTest(keys=keys):
                 mark = READER.mark()
                 if keys[0] == "wheel":
                     X.xdotool("mousemove", "--window", str(window), *AUTH_PROTOCOL_MIDDLE)
                     X.xdotool("click", keys[1])
+                elif keys == STATUS_BAR:
+                    self.read_status_bar()
                 else:
                     X.keys(*keys)
                 try:
@@ -115,17 +130,32 @@ class SpokenSession(unittest.TestCase):
                 except AssertionError:
                     if keys != STATUS_BAR:
                         raise
+                    self.assertIsNone(program.poll(), CHORD_REACHED_DIALOG)
                     # Orca takes the chord as pressed twice only when it sees the
                     # second press within its double-click time; on a loaded machine
                     # it can see two single presses (the title, twice). A user who
                     # hears the title presses twice again, and so does the test.
                     mark = READER.mark()
-                    X.keys(*keys)
+                    self.read_status_bar()
                     READER.wait_for(mark, expected)
                 READER.settle()
+                if keys == STATUS_BAR:
+                    self.assertIsNone(program.poll(), CHORD_REACHED_DIALOG)
                 spoken = READER.spoken_since(mark)
                 for phrase in unexpected:
                     self.assertFalse(any(phrase in said for said in spoken), f"{phrase!r} in {spoken!r}")
+
+    @staticmethod
+    def read_status_bar():
+        READER.wait_idle()
+        pressed = time.monotonic()
+        X.keys(STATUS_CHORD)
+        try:
+            READER.wait_idle(quiet=0.1, timeout=CHORD_SECOND_PRESS, since=pressed)
+        except AssertionError:
+            pass  # pressed again all the same, as a person would
+        time.sleep(max(0.0, pressed + CHORD_SECOND_PRESS - time.monotonic()))
+        X.keys(STATUS_CHORD)
 
     def close_with_escape(self, program):
         X.keys("Escape")
@@ -140,7 +170,7 @@ class Dialog(SpokenSession):
         start = READER.mark()
         program, window, mark = self.start(TITLE, "/I10.0.0.1", "/S" + self.folder)
         READER.wait_for(mark, [TITLE, "Security Name", "combo box", "operator"])
-        self.play(window, DIALOG_STEPS)
+        self.play(program, window, DIALOG_STEPS)
         self.close_with_escape(program)
         # The password box says what it is, never what it holds.
         self.assertFalse([said for said in READER.spoken_since(start) if PASSWORD in said])
