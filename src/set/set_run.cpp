@@ -11,6 +11,7 @@
 #include "check/check_run.h"
 #include "check/device_list.h"
 #include "settings/file_error.h"
+#include "settings/folder_files.h"
 #include "settings/save_batch.h"
 
 namespace snmpcfg::set {
@@ -40,7 +41,7 @@ public:
     Run(const std::vector<std::string>& addresses, const Changes& changes,
         const SetRunSettings& settings, const SetReport& report, const Clock& clock)
         : addresses_(addresses), changes_(changes), settings_(settings), report_(report),
-          clock_(clock) {
+          clock_(clock), files_(settings.folder) {
         if (settings.verify) {
             queries_ = std::make_unique<check::AgentQueries>(
                 Limits(settings),
@@ -71,6 +72,9 @@ private:
     struct Waiting {
         SetResult result;
         DeviceSettings record;
+        HeldFile held;             // the device's file as it was read
+        bool heldForSave = false;  // read for the save, and locked until it
+        std::error_code unwritable;  // why it could not be read for the save
     };
 
     std::size_t Pending() const { return queries_ ? queries_->Pending() : 0; }
@@ -94,17 +98,16 @@ private:
         result.address = address;
         result.dryRun = settings_.dryRun;
         DeviceSettings stored;
-        bool exists = false;
+        Waiting waiting;
         // An address with a "/" names no file; the form refuses it in the dialog's words.
         if (AddressNamesSettingsFile(address)) {
-            auto loaded = check::LoadSettingsOf(settings_.folder, address);
-            if (auto* problem = std::get_if<check::FileProblem>(&loaded)) {
-                if (!problem->missing) return NotChanged(index, std::move(result), problem->reason);
+            if (const std::error_code error = Load(index, waiting)) {
+                const check::FileProblem problem = check::FileProblemOf(waiting.held.path, error);
+                if (!problem.missing) return NotChanged(index, std::move(result), problem.reason);
                 if (!settings_.create)
-                    return NotChanged(index, std::move(result), problem->reason + " (--create makes one)");
+                    return NotChanged(index, std::move(result), problem.reason + " (--create makes one)");
             } else {
-                stored = std::get<DeviceSettings>(std::move(loaded));
-                exists = true;
+                ParseDeviceSettings(waiting.held.bytes, stored);
             }
         }
         DeviceChange change = ChangeDevice(stored, settings_.folder, address, changes_, clock_);
@@ -114,11 +117,33 @@ private:
             result.status = Status::AlreadySet;
             return Hold(index, std::move(result));
         }
-        result.status = exists ? Status::Changed : Status::Created;
+        result.status = waiting.held.file.exists ? Status::Changed : Status::Created;
+        if (!waiting.heldForSave) waiting.held = HeldFile{};  // not kept open while the agent answers
         result.keys = std::move(change.keys);
-        waiting_.emplace(index, Waiting{std::move(result), std::move(change.record)});
+        waiting.result = std::move(result);
+        waiting.record = std::move(change.record);
+        waiting_.emplace(index, std::move(waiting));
         if (!queries_) return Ready(index);
         Verify(index);
+    }
+
+    // Reads the device's file. Where it is saved at once, it is read for
+    // the save and stays locked until then; a file that cannot be opened
+    // for a save (read-only, say) is still read, as a device that already
+    // holds the values needs no save.
+    std::error_code Load(std::size_t index, Waiting& waiting) const {
+        const std::string name = FileName(index);
+        if (!settings_.dryRun && !queries_) {
+            const std::error_code error = files_.Read(name, Access::ReadWrite, waiting.held);
+            waiting.heldForSave = !error || NewFileAt(waiting.held, error);
+            if (waiting.heldForSave || error == std::errc::no_such_file_or_directory) return error;
+            waiting.unwritable = error;
+        }
+        return files_.Read(name, Access::Read, waiting.held);
+    }
+
+    std::string FileName(std::size_t index) const {
+        return SettingsFilePath("", addresses_[index]);
     }
 
     void Verify(std::size_t index) {
@@ -147,14 +172,26 @@ private:
             waiting_.erase(index);
             return Hold(index, std::move(result));
         }
+        std::error_code error = waiting.unwritable;
+        if (!error && !waiting.heldForSave) {
+            // Read again for the save: the agent's answer may have taken a while.
+            error = files_.Read(FileName(index), Access::ReadWrite, waiting.held);
+            if (NewFileAt(waiting.held, error)) error = {};
+        }
         try {
-            batch_.Add(waiting.record, SettingsFilePath(settings_.folder, addresses_[index]));
-            batched_.push_back(index);
+            if (!error) {
+                batch_.Add(waiting.record, std::move(waiting.held));
+                batched_.push_back(index);
+                return;
+            }
         } catch (const std::exception& failure) {
             SetResult result = std::move(waiting.result);
             waiting_.erase(index);
-            NotChanged(index, std::move(result), failure.what());
+            return NotChanged(index, std::move(result), failure.what());
         }
+        SetResult result = std::move(waiting.result);
+        waiting_.erase(index);
+        NotChanged(index, std::move(result), FileFailure(index, error));
     }
 
     // The batch's replacements go in place; the devices of the batch before
@@ -219,6 +256,7 @@ private:
     const SetRunSettings& settings_;
     const SetReport& report_;
     const Clock& clock_;
+    const FolderFiles files_;
     std::unique_ptr<check::AgentQueries> queries_;
     std::map<std::size_t, Waiting> waiting_;
     std::map<std::size_t, SetResult> held_;

@@ -276,7 +276,10 @@ std::error_code OpenChecked(const SettingsLocation& where, Access access, Opened
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
     if (S_ISDIR(file.info.st_mode)) return SystemError(EISDIR);
     if (!S_ISREG(file.info.st_mode)) return FileError::NotRegularFile;
-    if (std::error_code error = CheckStoredFile(named.Get())) return error;
+    const bool onFolderSystem = where.folderStored && file.info.st_dev == where.folderInfo.st_dev;
+    if (!onFolderSystem) {
+        if (std::error_code error = CheckStoredFile(named.Get())) return error;
+    }
     if (!TrustedIn(where.folderInfo, file.info.st_uid)) return SystemError(EACCES);
     if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return SystemError(EFBIG);
     if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return SystemError(EACCES);
@@ -353,6 +356,11 @@ bool PreparedReplacement::Pending() const { return state_ && state_->replacement
 
 int PreparedReplacement::FileSystemHandle() const {
     return Pending() ? state_->replacement->fd.Get() : -1;
+}
+
+dev_t PreparedReplacement::FileSystem() const {
+    // The replacement is made in the file's folder.
+    return Pending() ? state_->where.folderInfo.st_dev : dev_t{};
 }
 
 std::error_code PreparedReplacement::Commit() {
