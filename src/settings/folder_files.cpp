@@ -32,7 +32,9 @@ FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
 
 std::error_code FolderFiles::Read(const std::string& name, Access access, HeldFile& held) const {
     held.path = folder_ + name;
-    if (!found_.folder.Valid()) return ReadHeldFile(held.path, access, held);
+    // A name that holds a folder is walked a component at a time, as any path is.
+    const bool inFolder = name.find('/') == std::string::npos;
+    if (!found_.folder.Valid() || !inFolder) return ReadHeldFile(held.path, access, held);
     SettingsLocation where{Descriptor(::fcntl(found_.folder.Get(), F_DUPFD_CLOEXEC, 0)),
                            found_.folderInfo, name, found_.folderStored};
     if (!where.folder.Valid()) return LastSystemError();

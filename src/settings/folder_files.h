@@ -28,7 +28,8 @@ public:
     // on its own and report what it finds.
     explicit FolderFiles(std::string folder);
 
-    // Opens and reads <folder><name>: locked shared for Access::Read, and
+    // Opens and reads <folder><name> (a name with a "/" is looked up as a
+    // whole path is): locked shared for Access::Read, and
     // exclusively for Access::ReadWrite, as OpenSettingsFile locks it. A
     // missing file gives no_such_file_or_directory with `held.file.exists`
     // false. A symbolic link at the name is followed as LocateSettingsFile

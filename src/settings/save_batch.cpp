@@ -36,13 +36,16 @@ std::map<dev_t, std::error_code> Flush(const std::map<dev_t, Descriptor>& system
 std::size_t SaveBatch::Add(const DeviceSettings& settings, const std::string& path) {
     PreparedReplacement prepared;
     PrepareDeviceSettings(settings, path, prepared);
-    prepared_.push_back(std::move(prepared));
-    return prepared_.size() - 1;
+    return Add(std::move(prepared));
 }
 
 std::size_t SaveBatch::Add(const DeviceSettings& settings, HeldFile held) {
     PreparedReplacement prepared;
     PrepareDeviceSettings(settings, std::move(held), prepared);
+    return Add(std::move(prepared));
+}
+
+std::size_t SaveBatch::Add(PreparedReplacement prepared) {
     prepared_.push_back(std::move(prepared));
     return prepared_.size() - 1;
 }

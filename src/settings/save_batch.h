@@ -31,6 +31,8 @@ public:
     // Add for a file already read for a save (folder_files.h), which stays
     // locked until its replacement is in place.
     std::size_t Add(const DeviceSettings& settings, HeldFile held);
+    // Add for a replacement already written (PrepareDeviceSettings).
+    std::size_t Add(PreparedReplacement prepared);
 
     struct Committed {
         // For each record added since the last Commit, in order: why it is
