@@ -4,11 +4,17 @@ same run: the same 10,000 files' new bytes written to new files and one
 sync. Then --verify over 10,000 SNMPv2c devices on the loopback range, with
 one snmpd answering all of 127.0.0.0/8 (as bench/check_bench.py does).
 
+Beside the floor, the same bytes renamed over the old files with one sync
+shows what the file system itself charges for replacing a file rather than
+making one (freeing the old file's blocks; on a disk mounted with online
+discard, telling the device about them).
+
 Prints wall time, the ratio to the floor and peak memory (the largest
 resident set, from /usr/bin/time) for each run. Every packet goes to
-127.0.0.0/8.
+127.0.0.0/8. The files go in a temporary folder: TMPDIR chooses the file
+system.
 
-Usage: bench/set_bench.py [BUILD_DIR]   (default: build)"""
+Usage: [TMPDIR=FOLDER] bench/set_bench.py [BUILD_DIR]   (default: build)"""
 
 import os
 import shutil
@@ -50,6 +56,26 @@ def floor(changed, folder):
     return time.monotonic() - started
 
 
+def bare_replacement(changed, folder, port):
+    """Seconds to rename the changed files' bytes over a fresh copy of the
+    old files, with one sync: no reads, checks or locks."""
+    contents = []
+    for name in sorted(os.listdir(changed)):
+        with open(os.path.join(changed, name), "rb") as source:
+            contents.append((name, source.read()))
+    write_files(folder, port)
+    os.sync()
+    started = time.monotonic()
+    for name, data in contents:
+        temporary = os.path.join(folder, "." + name)
+        descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        os.write(descriptor, data)
+        os.close(descriptor)
+        os.rename(temporary, os.path.join(folder, name))
+    os.sync()
+    return time.monotonic() - started
+
+
 def row(name, wall, peak_kb, note=""):
     print("| {:<46} | {:>7.2f} s | {:>6.1f} MB | {} |".format(name, wall, peak_kb / 1024, note), flush=True)
 
@@ -74,10 +100,14 @@ def main():
                                         "--read-community=" + secret])
             changed = result.stdout.count(": changed ")
             base = floor(folder, os.path.join(work, "floor-{}".format(round_number)))
+            bare = bare_replacement(folder, os.path.join(work, "bare-{}".format(round_number)), port)
             row("floor: 10,000 new files and one sync", base, 0)
+            row("bare: same bytes renamed over old, one sync", bare, 0,
+                "{:.2f}x the floor".format(bare / base))
             row("snmpcfg-set --all, 10,000 files", wall, peak,
                 "{} changed, {:.2f}x the floor".format(changed, wall / base))
-            shutil.rmtree(os.path.join(work, "floor-{}".format(round_number)))
+            for made in ("floor", "bare", "set"):
+                shutil.rmtree(os.path.join(work, "{}-{}".format(made, round_number)))
         folder = os.path.join(work, "verify")
         write_files(folder, port)
         agent = Agent("udp:0.0.0.0:{}".format(port), NEW_COMMUNITY)

@@ -57,10 +57,13 @@ std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& fold
     // is told as what it is.
     DeviceSettings settings;
     const std::error_code error = ReadDeviceSettings(settings, path);
-    if (error == std::errc::no_such_file_or_directory)
-        return FileProblem{"no settings file " + path, true};
-    if (error) return FileProblem{"cannot read the settings file " + path + ": " + error.message()};
+    if (error) return FileProblemOf(path, error);
     return settings;
+}
+
+FileProblem FileProblemOf(const std::string& path, std::error_code error) {
+    if (error == std::errc::no_such_file_or_directory) return {"no settings file " + path, true};
+    return {"cannot read the settings file " + path + ": " + error.message()};
 }
 
 }  // namespace snmpcfg::check

@@ -2,6 +2,7 @@
 // Which devices a run checks, and what each one's settings file holds.
 
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -25,5 +26,8 @@ struct FileProblem {
 // store and rules. An address holding "/" names no file, as in the dialog.
 std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder,
                                                          const std::string& address);
+
+// Why the file at `path` gave no settings, from the store's error.
+FileProblem FileProblemOf(const std::string& path, std::error_code error);
 
 }  // namespace snmpcfg::check

@@ -17,6 +17,8 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
+    // Whether the line is shown at all: only on a terminal.
+    bool Shown() const { return terminal_; }
     void Show(std::size_t done, std::size_t total, std::size_t failed);
     // Takes the line away, so that other output starts on a clean line.
     void Clear();

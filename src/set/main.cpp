@@ -56,6 +56,7 @@ int Set(SetOptions& options) {
         std::fputc('\n', stdout);
     };
     report.progress = [&](std::size_t done, std::size_t total, std::size_t failed) {
+        if (!progress.Shown()) return;  // results then go out a buffer at a time
         std::fflush(stdout);
         progress.Show(done, total, failed);
     };

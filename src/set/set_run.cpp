@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <variant>
 
 #include "check/agent_queries.h"
 #include "check/check_plan.h"
 #include "check/check_run.h"
-#include "check/device_list.h"
-#include "settings/file_error.h"
+#include "set/device_work.h"
 #include "settings/save_batch.h"
 
 namespace snmpcfg::set {
@@ -35,12 +38,15 @@ check::QueryLimits Limits(const SetRunSettings& settings) {
     return limits;
 }
 
+// The cores that read, change and write devices at once.
+std::size_t Workers() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
+
 class Run {
 public:
     Run(const std::vector<std::string>& addresses, const Changes& changes,
         const SetRunSettings& settings, const SetReport& report, const Clock& clock)
-        : addresses_(addresses), changes_(changes), settings_(settings), report_(report),
-          clock_(clock) {
+        : addresses_(addresses), settings_(settings), report_(report),
+          work_(changes, settings, clock) {
         if (settings.verify) {
             queries_ = std::make_unique<check::AgentQueries>(
                 Limits(settings),
@@ -80,45 +86,74 @@ private:
     }
 
     void StartMore() {
+        if (!queries_) return StartNextBatch();
         const std::size_t window = LookAhead(settings_);
+        // Devices whose agents are asked first start one at a time, as sockets free up.
         while (started_ < addresses_.size() && started_ < reported_ + window &&
                Pending() < static_cast<std::size_t>(settings_.jobs)) {
-            Start(started_++);
+            Take(started_, std::move(StartDevices(started_, 1).front()));
+            ++started_;
             if (batched_.size() >= settings_.batchSize) CommitBatch();
         }
     }
 
-    void Start(std::size_t index) {
-        const std::string& address = addresses_[index];
-        SetResult result;
-        result.address = address;
-        result.dryRun = settings_.dryRun;
-        DeviceSettings stored;
-        bool exists = false;
-        // An address with a "/" names no file; the form refuses it in the dialog's words.
-        if (AddressNamesSettingsFile(address)) {
-            auto loaded = check::LoadSettingsOf(settings_.folder, address);
-            if (auto* problem = std::get_if<check::FileProblem>(&loaded)) {
-                if (!problem->missing) return NotChanged(index, std::move(result), problem->reason);
-                if (!settings_.create)
-                    return NotChanged(index, std::move(result), problem->reason + " (--create makes one)");
-            } else {
-                stored = std::get<DeviceSettings>(std::move(loaded));
-                exists = true;
+    // Devices saved at once go a batch at a time: while one batch is put in
+    // place, the next is already being read, changed and written.
+    void StartNextBatch() {
+        if (started_ >= addresses_.size()) return;
+        std::vector<StartedDevice> devices =
+            next_.valid() ? next_.get() : StartDevices(started_, BatchAt(started_));
+        const std::size_t after = started_ + devices.size();
+        if (after < addresses_.size()) {
+            next_ = std::async(std::launch::async,
+                               [this, after] { return StartDevices(after, BatchAt(after)); });
+        }
+        for (StartedDevice& device : devices) Take(started_++, std::move(device));
+    }
+
+    std::size_t BatchAt(std::size_t first) const {
+        return std::min(settings_.batchSize, addresses_.size() - first);
+    }
+
+    // Devices first to first + count - 1, each on its own, on every core.
+    std::vector<StartedDevice> StartDevices(std::size_t first, std::size_t count) const {
+        std::vector<StartedDevice> devices(count);
+        const std::size_t workers = std::min(Workers(), count);
+        std::vector<std::exception_ptr> failures(workers);
+        const auto share = [&](std::size_t worker) {
+            try {
+                for (std::size_t i = worker; i < count; i += workers)
+                    devices[i] = work_.Start(addresses_[first + i]);
+            } catch (...) {
+                failures[worker] = std::current_exception();
             }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (std::size_t worker = 1; worker < workers; ++worker) helpers.emplace_back(share, worker);
+            share(0);
+        }  // every helper has finished here
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) std::rethrow_exception(failure);
         }
-        DeviceChange change = ChangeDevice(stored, settings_.folder, address, changes_, clock_);
-        if (change.outcome == DeviceChange::Outcome::Refused)
-            return NotChanged(index, std::move(result), change.reason);
-        if (change.outcome == DeviceChange::Outcome::AlreadySet) {
-            result.status = Status::AlreadySet;
-            return Hold(index, std::move(result));
+        return devices;
+    }
+
+    void Take(std::size_t index, StartedDevice device) {
+        SetResult& result = device.result;
+        const bool settled = result.status == Status::NotChanged || result.status == Status::AlreadySet;
+        if (settled || (settings_.dryRun && !queries_)) return Hold(index, std::move(result));
+        if (queries_) {
+            waiting_.emplace(index, Waiting{std::move(result), std::move(device.record)});
+            return Verify(index);
         }
-        result.status = exists ? Status::Changed : Status::Created;
-        result.keys = std::move(change.keys);
-        waiting_.emplace(index, Waiting{std::move(result), std::move(change.record)});
-        if (!queries_) return Ready(index);
-        Verify(index);
+        waiting_.emplace(index, Waiting{std::move(result), {}});
+        Batch(index, std::move(device.replacement));
+    }
+
+    void Batch(std::size_t index, PreparedReplacement replacement) {
+        batch_.Add(std::move(replacement));
+        batched_.push_back(index);
     }
 
     void Verify(std::size_t index) {
@@ -130,31 +165,22 @@ private:
         queries_->Start(index, std::get<check::AgentPlan>(std::move(plan)));
     }
 
+    // A record that its agent answered is saved, or with --dry-run shown only.
     void Verified(std::size_t index, check::QueryOutcome outcome) {
         Waiting& waiting = waiting_.at(index);
         waiting.result.verdict = outcome.verdict;
-        if (outcome.verdict == check::Verdict::Ok) return Ready(index);
+        std::optional<std::string> failure;
+        PreparedReplacement replacement;
+        if (outcome.verdict != check::Verdict::Ok) {
+            failure = "the agent does not answer the new settings: " + outcome.reason;
+        } else if (!settings_.dryRun) {
+            failure = work_.Prepare(addresses_[index], waiting.record, replacement);
+        }
+        if (!failure && !settings_.dryRun) return Batch(index, std::move(replacement));
         SetResult result = std::move(waiting.result);
         waiting_.erase(index);
-        NotChanged(index, std::move(result), "the agent does not answer the new settings: " + outcome.reason);
-    }
-
-    // A changed record that may be saved: into the batch, or shown only.
-    void Ready(std::size_t index) {
-        Waiting& waiting = waiting_.at(index);
-        if (settings_.dryRun) {
-            SetResult result = std::move(waiting.result);
-            waiting_.erase(index);
-            return Hold(index, std::move(result));
-        }
-        try {
-            batch_.Add(waiting.record, SettingsFilePath(settings_.folder, addresses_[index]));
-            batched_.push_back(index);
-        } catch (const std::exception& failure) {
-            SetResult result = std::move(waiting.result);
-            waiting_.erase(index);
-            NotChanged(index, std::move(result), failure.what());
-        }
+        if (failure) NotChanged(result, std::move(*failure));
+        Hold(index, std::move(result));
     }
 
     // The batch's replacements go in place; the devices of the batch before
@@ -168,9 +194,7 @@ private:
                 renamed_.push_back(index);
                 continue;
             }
-            SetResult result = std::move(waiting_.at(index).result);
-            waiting_.erase(index);
-            NotChanged(index, std::move(result), FileFailure(index, committed.errors[i]));
+            Fail(index, committed.errors[i]);
         }
         batched_.clear();
     }
@@ -180,25 +204,20 @@ private:
     // The devices whose renames the last flush was to carry to disk.
     void Durable(std::error_code flushed) {
         for (const std::size_t index : renamed_) {
-            SetResult result = std::move(waiting_.at(index).result);
-            waiting_.erase(index);
             if (flushed) {
-                NotChanged(index, std::move(result), FileFailure(index, flushed));
-            } else {
-                Hold(index, std::move(result));
+                Fail(index, flushed);
+                continue;
             }
+            Hold(index, std::move(waiting_.at(index).result));
+            waiting_.erase(index);
         }
         renamed_.clear();
     }
 
-    std::string FileFailure(std::size_t index, std::error_code error) const {
-        return SettingsFileError(SettingsFilePath(settings_.folder, addresses_[index]), error).what();
-    }
-
-    void NotChanged(std::size_t index, SetResult result, std::string reason) {
-        result.status = Status::NotChanged;
-        result.reason = std::move(reason);
-        result.keys.clear();
+    void Fail(std::size_t index, std::error_code error) {
+        SetResult result = std::move(waiting_.at(index).result);
+        waiting_.erase(index);
+        NotChanged(result, work_.FileFailure(addresses_[index], error));
         Hold(index, std::move(result));
     }
 
@@ -215,16 +234,16 @@ private:
     }
 
     const std::vector<std::string>& addresses_;
-    const Changes& changes_;
     const SetRunSettings& settings_;
     const SetReport& report_;
-    const Clock& clock_;
+    const DeviceWork work_;
     std::unique_ptr<check::AgentQueries> queries_;
     std::map<std::size_t, Waiting> waiting_;
     std::map<std::size_t, SetResult> held_;
     SaveBatch batch_;
     std::vector<std::size_t> batched_;  // the devices in batch_, in the order added
     std::vector<std::size_t> renamed_;  // in place, their renames not yet flushed
+    std::future<std::vector<StartedDevice>> next_;  // the batch after the one taken last
     std::size_t started_ = 0;
     std::size_t reported_ = 0;
     std::size_t notChanged_ = 0;
@@ -235,7 +254,9 @@ private:
 std::size_t BatchThatFits(int jobs) {
     constexpr std::size_t kSmallest = 16;
     constexpr std::size_t kLargest = 1024;
-    constexpr std::size_t kPerRecord = 3;
+    // Three for a record of the batch being put in place, and three for
+    // one of the batch being written meanwhile.
+    constexpr std::size_t kPerRecord = 6;
     const int fitted = check::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord),
                                           kOtherDescriptors);
     const std::size_t room = fitted > jobs ? static_cast<std::size_t>(fitted - jobs) / kPerRecord : 0;

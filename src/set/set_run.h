@@ -49,7 +49,8 @@ inline constexpr int kOtherDescriptors = 64;
 
 // Records saved per flush: as many as the open-file limit leaves room for
 // beside `jobs` sockets (each record holds three descriptors until it is in
-// place), from 16 to 1024. Raises the limit as far as the system lets it.
+// place, and the next batch is written while one is put in place), from 16
+// to 1024. Raises the limit as far as the system lets it.
 std::size_t BatchThatFits(int jobs);
 
 // True when every device was changed or already held the values.

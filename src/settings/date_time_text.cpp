@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <ctime>
 #include <string_view>
@@ -23,9 +24,9 @@ bool IsPlainLocale() {
     return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
 }
 
-// The moment as strftime takes it. The day of the year is the one that holds
-// here at that moment, for formats that show it (%j); the fields themselves
-// stay as given, also in the hour that a change to summer time skips.
+// The moment as strftime takes it, with the day of the year for formats
+// that show it (%j); the fields stay as given, also in the hour that a
+// change to summer time skips.
 std::tm BrokenDown(const LocalDateTime& when) {
     std::tm moment{};
     moment.tm_year = when.year - 1900;
@@ -36,9 +37,11 @@ std::tm BrokenDown(const LocalDateTime& when) {
     moment.tm_min = when.minute;
     moment.tm_sec = when.second;
     moment.tm_isdst = -1;
-    std::tm normalised = moment;
-    std::mktime(&normalised);
-    moment.tm_yday = normalised.tm_yday;
+    // Counted from the date: mktime would look for the time zone's file again on every stamp.
+    using namespace std::chrono;
+    const year_month_day date{year{when.year}, month{static_cast<unsigned>(when.month)},
+                              day{static_cast<unsigned>(when.day)}};
+    moment.tm_yday = (sys_days{date} - sys_days{date.year() / January / 1}).count();
     return moment;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/device_settings.h"
 
+#include <utility>
 #include <vector>
 
 #include "settings/date_time_text.h"
@@ -25,11 +26,15 @@ std::error_code ReadDeviceSettings(DeviceSettings& settings, const std::string& 
     // searched for the section once. A file that gives nothing reads as empty.
     std::string bytes;
     const std::error_code error = ReadSettingsText(path, bytes);
+    ParseDeviceSettings(bytes, settings);
+    return error;
+}
+
+void ParseDeviceSettings(const std::string& bytes, DeviceSettings& settings) {
     const ini::SectionSpan section = ini::FindSection(bytes, kSettingsSection);
     for (const SettingsKey& key : kSettingsKeys) {
         settings.*key.field = ini::ReadFromSection(bytes, section, key.name, "");
     }
-    return error;
 }
 
 void LoadDeviceSettings(DeviceSettings& settings, const std::string& path) {
@@ -63,6 +68,10 @@ void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path)
 void PrepareDeviceSettings(const DeviceSettings& settings, const std::string& path,
                            PreparedReplacement& out) {
     PrepareSettingsKeys(path, kSettingsSection, RecordWrites(settings), out);
+}
+
+void PrepareDeviceSettings(const DeviceSettings& settings, HeldFile held, PreparedReplacement& out) {
+    PrepareSettingsKeys(std::move(held), kSettingsSection, RecordWrites(settings), out);
 }
 
 }  // namespace snmpcfg

@@ -26,6 +26,10 @@ void LoadDeviceSettings(DeviceSettings& settings, const std::string& path);
 // no_such_file_or_directory for a missing file, else why it cannot be read.
 std::error_code ReadDeviceSettings(DeviceSettings& settings, const std::string& path);
 
+// The sixteen fields as one read of the file's bytes gives them; a missing
+// key gives "".
+void ParseDeviceSettings(const std::string& bytes, DeviceSettings& settings);
+
 // SecurityModel "3", then the date, then the time, each from its own reading.
 void StampDeviceSettings(DeviceSettings& settings, const Clock& clock = SystemClock());
 
@@ -35,11 +39,14 @@ void StampDeviceSettings(DeviceSettings& settings, const Clock& clock = SystemCl
 void SaveDeviceSettings(const DeviceSettings& settings, const std::string& path);
 
 class PreparedReplacement;
+struct HeldFile;
 
 // SaveDeviceSettings up to a replacement written beside the file but neither
 // flushed nor in place, for saves of many files flushed together
 // (settings/save_batch.h); raises as SaveDeviceSettings does.
 void PrepareDeviceSettings(const DeviceSettings& settings, const std::string& path,
                            PreparedReplacement& out);
+// The same for a file already read for a save (settings/folder_files.h).
+void PrepareDeviceSettings(const DeviceSettings& settings, HeldFile held, PreparedReplacement& out);
 
 }  // namespace snmpcfg

@@ -27,6 +27,8 @@ template <typename Read>
 std::error_code ReadSized(Read read, std::string& out) {
     const ssize_t size = read(nullptr, 0);
     if (size < 0) return LastSystemError();
+    out.clear();
+    if (size == 0) return {};  // nothing to read, as for most files
     out.assign(static_cast<std::size_t>(size), '\0');
     const ssize_t got = read(out.data(), out.size());
     if (got < 0) return LastSystemError();  // ERANGE when it grew meanwhile

@@ -1,7 +1,6 @@
 #include "settings/save_batch.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <map>
 
@@ -17,10 +16,9 @@ namespace {
 std::map<dev_t, Descriptor> FileSystemsOf(const std::vector<PreparedReplacement>& prepared) {
     std::map<dev_t, Descriptor> systems;
     for (const PreparedReplacement& replacement : prepared) {
-        struct stat info {};
         const int fd = replacement.FileSystemHandle();
-        if (fd < 0 || ::fstat(fd, &info) != 0 || systems.contains(info.st_dev)) continue;
-        systems.emplace(info.st_dev, Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0)));
+        if (fd < 0 || systems.contains(replacement.FileSystem())) continue;
+        systems.emplace(replacement.FileSystem(), Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0)));
     }
     return systems;
 }
@@ -33,16 +31,21 @@ std::map<dev_t, std::error_code> Flush(const std::map<dev_t, Descriptor>& system
     return errors;
 }
 
-dev_t DeviceOf(const PreparedReplacement& replacement) {
-    struct stat info {};
-    return ::fstat(replacement.FileSystemHandle(), &info) == 0 ? info.st_dev : dev_t{};
-}
-
 }  // namespace
 
 std::size_t SaveBatch::Add(const DeviceSettings& settings, const std::string& path) {
     PreparedReplacement prepared;
     PrepareDeviceSettings(settings, path, prepared);
+    return Add(std::move(prepared));
+}
+
+std::size_t SaveBatch::Add(const DeviceSettings& settings, HeldFile held) {
+    PreparedReplacement prepared;
+    PrepareDeviceSettings(settings, std::move(held), prepared);
+    return Add(std::move(prepared));
+}
+
+std::size_t SaveBatch::Add(PreparedReplacement prepared) {
     prepared_.push_back(std::move(prepared));
     return prepared_.size() - 1;
 }
@@ -63,7 +66,7 @@ SaveBatch::Committed SaveBatch::Commit() {
     unflushed_.clear();
     for (std::size_t i = 0; i < prepared_.size(); ++i) {
         if (!prepared_[i].Pending()) continue;
-        const dev_t device = DeviceOf(prepared_[i]);
+        const dev_t device = prepared_[i].FileSystem();
         const auto written = flushed.find(device);
         std::error_code& error = committed.errors[i];
         error = written == flushed.end() ? std::make_error_code(std::errc::io_error) : written->second;

@@ -17,6 +17,7 @@
 
 #include "settings/descriptor.h"
 #include "settings/device_settings.h"
+#include "settings/folder_files.h"
 #include "settings/whole_file.h"
 
 namespace snmpcfg {
@@ -27,6 +28,11 @@ public:
     // in Commit's answer. A record that cannot be written raises
     // SettingsFileError, as SaveDeviceSettings does, and the file stays as it was.
     std::size_t Add(const DeviceSettings& settings, const std::string& path);
+    // Add for a file already read for a save (folder_files.h), which stays
+    // locked until its replacement is in place.
+    std::size_t Add(const DeviceSettings& settings, HeldFile held);
+    // Add for a replacement already written (PrepareDeviceSettings).
+    std::size_t Add(PreparedReplacement prepared);
 
     struct Committed {
         // For each record added since the last Commit, in order: why it is

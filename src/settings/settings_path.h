@@ -18,6 +18,9 @@ struct SettingsLocation {
     Descriptor folder;  // opened with O_PATH: names are looked up in it
     struct stat folderInfo {};
     std::string name;  // the file's name in the folder; the file need not exist
+    // The folder's own file system was found to store files (file_system.h),
+    // so a file on that same file system needs no check of its own.
+    bool folderStored = false;
 };
 
 // A folder that everyone may write and that has the sticky bit, as /tmp has.

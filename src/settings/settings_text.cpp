@@ -3,6 +3,7 @@
 #include <new>
 
 #include "settings/file_error.h"
+#include "settings/folder_files.h"
 #include "settings/settings_path.h"
 #include "settings/whole_file.h"
 
@@ -18,25 +19,23 @@ std::error_code ReasonOf(ini::Refusal refusal) {
     return FileError::LineBreakOrNul;
 }
 
-// A save worked out: the file located and opened, and its new text.
+// A save worked out: the file opened and read, and its new text.
 struct PlannedSave {
-    SettingsLocation where;
-    OpenedFile file;
+    HeldFile held;
     bool changed = false;  // false: the writes leave the file as it is
     std::string content;
 };
 
-std::error_code PlanSave(const std::string& path, std::string_view section,
-                         const std::vector<ini::KeyValue>& writes, PlannedSave& save) {
-    if (std::error_code error = LocateSettingsFile(path, save.where)) return error;
-    OpenedFile& file = save.file;
-    std::string bytes;
-    // Only a name with nothing at it makes a new file.
-    const std::error_code opened = OpenSettingsFile(save.where, Access::ReadWrite, file);
-    if (opened && (file.exists || opened != std::errc::no_such_file_or_directory)) return opened;
-    if (file.exists) {
-        if (std::error_code error = ReadWholeFile(file, bytes)) return error;
-    }
+// Only a name with nothing at it makes a new file.
+std::error_code ReadForSave(const std::string& path, HeldFile& held) {
+    const std::error_code opened = ReadHeldFile(path, Access::ReadWrite, held);
+    return NewFileAt(held, opened) ? std::error_code() : opened;
+}
+
+std::error_code PlanOn(HeldFile held, std::string_view section,
+                       const std::vector<ini::KeyValue>& writes, PlannedSave& save) {
+    save.held = std::move(held);
+    std::string& bytes = save.held.bytes;
     if (const auto refusal = ini::RefusalOf(bytes, section, writes)) return ReasonOf(*refusal);
     ini::WritePlan plan = ini::PlanWrites(bytes, section, writes);
     save.changed = plan.outcome == ini::WritePlan::Outcome::Changed;
@@ -48,19 +47,23 @@ std::error_code PlanSave(const std::string& path, std::string_view section,
 
 std::error_code TryWrite(const std::string& path, std::string_view section,
                          const std::vector<ini::KeyValue>& writes) {
+    HeldFile held;
     PlannedSave save;
-    if (std::error_code error = PlanSave(path, section, writes, save)) return error;
+    if (std::error_code error = ReadForSave(path, held)) return error;
+    if (std::error_code error = PlanOn(std::move(held), section, writes, save)) return error;
     if (!save.changed) return {};
-    return ReplaceWholeFile(save.where, save.content, save.file.exists ? &save.file : nullptr);
+    const OpenedFile& file = save.held.file;
+    return ReplaceWholeFile(save.held.where, save.content, file.exists ? &file : nullptr);
 }
 
-std::error_code TryPrepare(const std::string& path, std::string_view section,
+std::error_code TryPrepare(HeldFile held, std::string_view section,
                            const std::vector<ini::KeyValue>& writes, PreparedReplacement& out) {
     PlannedSave save;
     out = PreparedReplacement();
-    if (std::error_code error = PlanSave(path, section, writes, save)) return error;
+    if (std::error_code error = PlanOn(std::move(held), section, writes, save)) return error;
     if (!save.changed) return {};
-    return PrepareReplacement(std::move(save.where), save.content, std::move(save.file), out);
+    return PrepareReplacement(std::move(save.held.where), save.content, std::move(save.held.file),
+                              out);
 }
 
 // Runs a step of a save; every failure, running out of memory among them,
@@ -80,12 +83,9 @@ void Raising(const std::string& path, Step step) {
 }  // namespace
 
 std::error_code ReadSettingsText(const std::string& path, std::string& bytes) {
-    SettingsLocation where;
-    OpenedFile file;
-    std::error_code error = LocateSettingsFile(path, where);
-    if (!error) error = OpenSettingsFile(where, Access::Read, file);
-    if (!error) error = ReadWholeFile(file, bytes);
-    if (error) bytes.clear();
+    HeldFile held;
+    const std::error_code error = ReadHeldFile(path, Access::Read, held);
+    bytes = error ? std::string() : std::move(held.bytes);
     return error;
 }
 
@@ -96,7 +96,17 @@ void WriteSettingsKeys(const std::string& path, std::string_view section,
 
 void PrepareSettingsKeys(const std::string& path, std::string_view section,
                          const std::vector<ini::KeyValue>& writes, PreparedReplacement& out) {
-    Raising(path, [&] { return TryPrepare(path, section, writes, out); });
+    Raising(path, [&] {
+        HeldFile held;
+        if (std::error_code error = ReadForSave(path, held)) return error;
+        return TryPrepare(std::move(held), section, writes, out);
+    });
+}
+
+void PrepareSettingsKeys(HeldFile held, std::string_view section,
+                         const std::vector<ini::KeyValue>& writes, PreparedReplacement& out) {
+    const std::string path = held.path;
+    Raising(path, [&] { return TryPrepare(std::move(held), section, writes, out); });
 }
 
 }  // namespace snmpcfg

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "settings/folder_files.h"
 #include "settings/ini_text.h"
 #include "settings/whole_file.h"
 
@@ -30,6 +31,11 @@ void WriteSettingsKeys(const std::string& path, std::string_view section,
 // nor in place (see PreparedReplacement); `out` has nothing pending when the
 // writes leave the file as it is. Raises as WriteSettingsKeys does.
 void PrepareSettingsKeys(const std::string& path, std::string_view section,
+                         const std::vector<ini::KeyValue>& writes, PreparedReplacement& out);
+
+// PrepareSettingsKeys on a file already read for a save: opened with
+// Access::ReadWrite, or nothing at its name (a new file).
+void PrepareSettingsKeys(HeldFile held, std::string_view section,
                          const std::vector<ini::KeyValue>& writes, PreparedReplacement& out);
 
 }  // namespace snmpcfg

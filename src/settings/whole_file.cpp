@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <random>
@@ -149,7 +150,7 @@ ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
 void RandomSuffix(std::string& pattern) {
     static constexpr std::string_view kLetters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937 random(std::random_device{}());
+    thread_local std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
     for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
         pattern[i] = kLetters[letter(random)];
@@ -181,10 +182,22 @@ int OpenTemporary(int folder, std::string& pattern, TempFile& temp, bool& unname
     return made ? fd : -1;
 }
 
+// Gives an unnamed file a name. The descriptor itself is named where this
+// process may look up any file (root may), else its link in /proc, which
+// costs a walk through /proc.
+bool LinkDescriptor(int fd, int folder, const char* name) {
+    static std::atomic<bool> direct{true};
+    if (direct.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT) return false;
+        direct.store(false, std::memory_order_relaxed);
+    }
+    return ::linkat(AT_FDCWD, SelfPath(fd).c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool NameUnnamed(int fd, int folder, std::string& pattern) {
-    const std::string self = SelfPath(fd);
     return WithFreeName(pattern, [&](const std::string& name) {
-        return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return LinkDescriptor(fd, folder, name.c_str());
     });
 }
 
@@ -276,7 +289,10 @@ std::error_code OpenChecked(const SettingsLocation& where, Access access, Opened
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
     if (S_ISDIR(file.info.st_mode)) return SystemError(EISDIR);
     if (!S_ISREG(file.info.st_mode)) return FileError::NotRegularFile;
-    if (std::error_code error = CheckStoredFile(named.Get())) return error;
+    const bool onFolderSystem = where.folderStored && file.info.st_dev == where.folderInfo.st_dev;
+    if (!onFolderSystem) {
+        if (std::error_code error = CheckStoredFile(named.Get())) return error;
+    }
     if (!TrustedIn(where.folderInfo, file.info.st_uid)) return SystemError(EACCES);
     if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return SystemError(EFBIG);
     if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return SystemError(EACCES);
@@ -353,6 +369,11 @@ bool PreparedReplacement::Pending() const { return state_ && state_->replacement
 
 int PreparedReplacement::FileSystemHandle() const {
     return Pending() ? state_->replacement->fd.Get() : -1;
+}
+
+dev_t PreparedReplacement::FileSystem() const {
+    // The replacement is made in the file's folder.
+    return Pending() ? state_->where.folderInfo.st_dev : dev_t{};
 }
 
 std::error_code PreparedReplacement::Commit() {

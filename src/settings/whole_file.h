@@ -76,6 +76,8 @@ public:
     // A descriptor on the file system that holds the replacement; -1 when
     // nothing is pending.
     int FileSystemHandle() const;
+    // The file system that holds the replacement; 0 when nothing is pending.
+    dev_t FileSystem() const;
     // Puts the replacement in place; the error says why it could not.
     std::error_code Commit();
 

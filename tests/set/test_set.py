@@ -141,6 +141,33 @@ class Files(unittest.TestCase):
         self.assertIn(b"AgentPort=161\n", read_bytes(other))  # the other name keeps the old record
 
 
+    def test_progress_line_on_a_terminal_only(self):
+        for address in ("10.0.0.1", "10.0.0.2", "10.0.0.3"):
+            v2c_file(self.folder, address)
+        command = [PROGRAM, "--all", "--folder", self.folder, "--port", "1161"]
+        leader, follower = pty.openpty()
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=follower)
+        os.close(follower)
+        shown = b""
+        try:
+            output, _ = process.communicate(timeout=30)
+            while select.select([leader], [], [], 0.2)[0]:
+                try:
+                    shown += os.read(leader, 1024)
+                except OSError:
+                    break
+        finally:
+            os.close(leader)
+        self.assertEqual(process.returncode, 0)
+        self.assertIn(b"done 3/3, 0 failed", shown)
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)  # taken away at the end
+        self.assertEqual(len(output.decode().splitlines()), 3)
+        again = run("--all", "--folder", self.folder, "--port", "1161")
+        self.assertEqual(again.stderr, "")  # no terminal, no progress line
+        self.assertEqual(again.stdout.count(": already set"), 3)
+
+
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
 class StoreRefusals(unittest.TestCase):
     """The store's hostile-folder and failure cases, met through this program:

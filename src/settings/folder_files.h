@@ -1,0 +1,51 @@
+#pragma once
+// Many settings files of one folder, as a run over a fleet reads and saves
+// them: the folder is found once and each file is opened in it by name,
+// with the checks and locks of whole_file.h. A file read for a save stays
+// locked until the save has replaced it, so that no other save comes
+// between the read and the replacement.
+
+#include <string>
+#include <system_error>
+
+#include "settings/settings_path.h"
+#include "settings/whole_file.h"
+
+namespace snmpcfg {
+
+// A settings file opened and read, and locked until it goes.
+struct HeldFile {
+    std::string path;  // as the user named it, for reports
+    SettingsLocation where;
+    OpenedFile file;  // file.exists false: nothing is at the name
+    std::string bytes;
+};
+
+class FolderFiles {
+public:
+    // `folder` is a path that ends in "/", or empty for the working folder.
+    // A folder that cannot be found now leaves each Read to look for its file
+    // on its own and report what it finds.
+    explicit FolderFiles(std::string folder);
+
+    // Opens and reads <folder><name> (a name with a "/" is looked up as a
+    // whole path is): locked shared for Access::Read, and
+    // exclusively for Access::ReadWrite, as OpenSettingsFile locks it. A
+    // missing file gives no_such_file_or_directory with `held.file.exists`
+    // false. A symbolic link at the name is followed as LocateSettingsFile
+    // follows it.
+    std::error_code Read(const std::string& name, Access access, HeldFile& held) const;
+
+private:
+    std::string folder_;
+    SettingsLocation found_;  // the folder itself; its descriptor is invalid when it was not found
+};
+
+// Whether a read's error says only that nothing is at the name, in a folder
+// that is there: a save makes a new file.
+bool NewFileAt(const HeldFile& held, std::error_code error);
+
+// Opens and reads the file at `path` on its own, as FolderFiles::Read does.
+std::error_code ReadHeldFile(const std::string& path, Access access, HeldFile& held);
+
+}  // namespace snmpcfg
