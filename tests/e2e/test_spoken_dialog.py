@@ -20,17 +20,17 @@ STORED_V3 = ("[Program Information]\n"
              "SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n").encode()
 TITLE = DIALOG_TITLE + "10.0.0.1"
 # Orca's commands: Insert is its modifier; the keypad keys review the screen.
-STATUS_CHORD = "Insert+KP_Enter"
-STATUS_BAR = (STATUS_CHORD, STATUS_CHORD)  # twice: read the status bar
+STATUS_BAR = ("Insert+KP_Enter", "Insert+KP_Enter")  # twice: read the status bar
 # Orca takes its commands from the application's key events: Qt's bridge
 # holds each key until Orca says whether it used it, and hands the key on to
-# the window when no answer comes within 100 ms. The chord's first press
-# speaks the title; a key that comes while that is still being spoken waits
-# for Orca to stop the speech, which on a loaded machine can take longer,
-# and KP_Enter then presses OK. So the chord waits for Orca to be quiet, and
-# its second press comes as late as Orca's double-press time (half a second)
-# allows.
-CHORD_SECOND_PRESS = 0.35  # seconds after the first
+# the window when no answer comes within 100 ms. A key press has Orca stop
+# what it is speaking first, which on a loaded machine can take longer; so a
+# KP_Enter that comes right behind Insert, while the title from the chord's
+# first press is still spoken, reaches the dialog and presses OK. The test
+# holds Insert down until Orca has taken it, as a person's hand does, and
+# presses KP_Enter then, each press within Orca's double-press time (half a
+# second) of the last.
+ORCA_ANSWERS = 0.2  # seconds to wait for Orca to take a key before going on
 CHORD_REACHED_DIALOG = ("the program ended: Orca did not answer for its status-bar chord in time, "
                         "so KP_Enter went on to the dialog and pressed OK")
 REVIEW_LINE = ("KP_Up",)                             # flat review: the current line
@@ -148,14 +148,16 @@ class SpokenSession(unittest.TestCase):
     @staticmethod
     def read_status_bar():
         READER.wait_idle()
-        pressed = time.monotonic()
-        X.keys(STATUS_CHORD)
-        try:
-            READER.wait_idle(quiet=0.1, timeout=CHORD_SECOND_PRESS, since=pressed)
-        except AssertionError:
-            pass  # pressed again all the same, as a person would
-        time.sleep(max(0.0, pressed + CHORD_SECOND_PRESS - time.monotonic()))
-        X.keys(STATUS_CHORD)
+        for _ in range(2):
+            for down, up in (("Insert", None), ("KP_Enter", "Insert")):
+                pressed = time.monotonic()
+                X.xdotool("keydown", down)
+                if up is not None:
+                    X.xdotool("keyup", down, up)
+                try:
+                    READER.wait_idle(quiet=0.05, timeout=ORCA_ANSWERS, since=pressed)
+                except AssertionError:
+                    pass  # goes on all the same, as a person would
 
     def close_with_escape(self, program):
         X.keys("Escape")
