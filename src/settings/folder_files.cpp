@@ -1,7 +1,5 @@
 #include "settings/folder_files.h"
 
-#include <fcntl.h>
-
 #include <utility>
 
 #include "settings/file_error.h"
@@ -27,17 +25,15 @@ FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
         found_ = SettingsLocation{};
         return;
     }
-    found_.folderStored = !CheckStoredFile(found_.folder.Get());
+    found_.folderStored = !CheckStoredFile(found_.Folder());
 }
 
 std::error_code FolderFiles::Read(const std::string& name, Access access, HeldFile& held) const {
     held.path = folder_ + name;
     // A name that holds a folder is walked a component at a time, as any path is.
     const bool inFolder = name.find('/') == std::string::npos;
-    if (!found_.folder.Valid() || !inFolder) return ReadHeldFile(held.path, access, held);
-    SettingsLocation where{Descriptor(::fcntl(found_.folder.Get(), F_DUPFD_CLOEXEC, 0)),
-                           found_.folderInfo, name, found_.folderStored};
-    if (!where.folder.Valid()) return LastSystemError();
+    if (found_.Folder() < 0 || !inFolder) return ReadHeldFile(held.path, access, held);
+    SettingsLocation where{found_.folder, found_.folderInfo, name, found_.folderStored};
     const std::error_code error = OpenAndRead(std::move(where), access, held);
     // A link is looked at, not opened; it is followed where a path's link would be.
     const bool link = error == FileError::NotRegularFile && S_ISLNK(held.file.info.st_mode);
@@ -46,7 +42,7 @@ std::error_code FolderFiles::Read(const std::string& name, Access access, HeldFi
 
 bool NewFileAt(const HeldFile& held, std::error_code error) {
     return error == std::errc::no_such_file_or_directory && !held.file.exists &&
-           held.where.folder.Valid();
+           held.where.Folder() >= 0;
 }
 
 std::error_code ReadHeldFile(const std::string& path, Access access, HeldFile& held) {

@@ -38,7 +38,7 @@ public:
 
 private:
     std::string folder_;
-    SettingsLocation found_;  // the folder itself; its descriptor is invalid when it was not found
+    SettingsLocation found_;  // the folder itself; no descriptor when it was not found
 };
 
 // Whether a read's error says only that nothing is at the name, in a folder

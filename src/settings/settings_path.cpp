@@ -80,7 +80,7 @@ std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& wh
         if (rest.empty()) {
             where.name = name;
             if (::fstat(folder.Get(), &where.folderInfo) != 0) return LastSystemError();
-            where.folder = std::move(folder);
+            where.folder = std::make_shared<const Descriptor>(std::move(folder));
             return {};
         }
         folder = OpenFolder(folder.Get(), name.c_str());

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -15,7 +16,10 @@
 namespace snmpcfg {
 
 struct SettingsLocation {
-    Descriptor folder;  // opened with O_PATH: names are looked up in it
+    // Opened with O_PATH: names are looked up in it. The files of one folder
+    // share it (folder_files.h).
+    std::shared_ptr<const Descriptor> folder;
+    int Folder() const { return folder ? folder->Get() : -1; }
     struct stat folderInfo {};
     std::string name;  // the file's name in the folder; the file need not exist
     // The folder's own file system was found to store files (file_system.h),

@@ -95,7 +95,7 @@ std::error_code RewriteInPlace(const SettingsLocation& where, const std::string&
         return Rewrite(existing->fd.Get(), bytes, existing->info) ? std::error_code()
                                                                   : LastSystemError();
     }
-    Descriptor fd(::openat(where.folder.Get(), where.name.c_str(),
+    Descriptor fd(::openat(where.Folder(), where.name.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (!fd.Valid()) return LastSystemError();
     const struct stat empty {};  // a failed write removes the new file anyway
@@ -104,11 +104,11 @@ std::error_code RewriteInPlace(const SettingsLocation& where, const std::string&
                                 : LastSystemError();
     if (!fd.Close() && !error) error = LastSystemError();
     if (error) {
-        ::unlinkat(where.folder.Get(), where.name.c_str(), 0);
+        ::unlinkat(where.Folder(), where.name.c_str(), 0);
         return error;
     }
     // The new name is on disk only once its folder is, as after a rename.
-    SyncFolder(where.folder.Get());
+    SyncFolder(where.Folder());
     return {};
 }
 
@@ -229,7 +229,7 @@ enum class Flush { Now, ByCaller };
 ReplaceResult WriteReplacement(const SettingsLocation& where, const std::string& bytes,
                                const OpenedFile* existing, Replacement& replacement,
                                Flush flush) {
-    const int folder = where.folder.Get();
+    const int folder = where.Folder();
     replacement.pattern = TemporaryPattern(where.name);
     replacement.fd = Descriptor(
         OpenTemporary(folder, replacement.pattern, replacement.temp, replacement.unnamed));
@@ -245,7 +245,7 @@ ReplaceResult WriteReplacement(const SettingsLocation& where, const std::string&
 }
 
 ReplaceResult RenameReplacement(const SettingsLocation& where, Replacement& replacement) {
-    const int folder = where.folder.Get();
+    const int folder = where.Folder();
     // No /proc, or a file system that takes shorter names: no temporary file here.
     if (replacement.unnamed && !NameUnnamed(replacement.fd.Get(), folder, replacement.pattern))
         return Outcome(Replaced::NoTempFile);
@@ -260,10 +260,10 @@ ReplaceResult RenameReplacement(const SettingsLocation& where, Replacement& repl
 
 ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
                               const OpenedFile* existing) {
-    Replacement replacement(where.folder.Get());
+    Replacement replacement(where.Folder());
     ReplaceResult result = WriteReplacement(where, bytes, existing, replacement, Flush::Now);
     if (result.outcome == Replaced::Done) result = RenameReplacement(where, replacement);
-    if (result.outcome == Replaced::Done) SyncFolder(where.folder.Get());
+    if (result.outcome == Replaced::Done) SyncFolder(where.Folder());
     return result;
 }
 
@@ -274,7 +274,7 @@ constexpr int kReopenAttempts = 8;
 // Whether the name still names the file that `opened` describes.
 bool StillNamed(const SettingsLocation& where, const struct stat& opened) {
     struct stat named {};
-    return ::fstatat(where.folder.Get(), where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return ::fstatat(where.Folder(), where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
@@ -283,7 +283,7 @@ bool StillNamed(const SettingsLocation& where, const struct stat& opened) {
 std::error_code OpenChecked(const SettingsLocation& where, Access access, OpenedFile& file) {
     // O_PATH opens nothing: a device or a pipe at the name is looked at, not opened.
     const Descriptor named(
-        ::openat(where.folder.Get(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(where.Folder(), where.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!named.Valid()) return LastSystemError();
     file.exists = true;
     if (::fstat(named.Get(), &file.info) != 0) return LastSystemError();
@@ -390,7 +390,7 @@ std::error_code PrepareReplacement(SettingsLocation where, const std::string& by
     auto state = std::make_unique<PreparedReplacement::State>(
         PreparedReplacement::State{std::move(where), std::move(existing), nullptr});
     const OpenedFile* old = state->existing.exists ? &state->existing : nullptr;
-    state->replacement = std::make_unique<Replacement>(state->where.folder.Get());
+    state->replacement = std::make_unique<Replacement>(state->where.Folder());
     const ReplaceResult written =
         WriteReplacement(state->where, bytes, old, *state->replacement, Flush::ByCaller);
     if (written.outcome == Replaced::Failed) return written.error;

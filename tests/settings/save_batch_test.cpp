@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "settings/device_settings.h"
+#include "settings/descriptor.h"
 #include "settings/file_error.h"
+#include "settings/file_lock.h"
+#include "settings/folder_files.h"
 #include "settings/save_batch.h"
 #include "support/file_fixture.h"
 
@@ -88,6 +92,31 @@ TEST(SaveBatch, ARecordThatCannotBeSavedLeavesTheOthers) {
     EXPECT_FALSE(errors[0]);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"10.0.0.1.cfg", "10.0.0.2.cfg"}));
     EXPECT_EQ(ReadBytes(readOnly), "[Program Information]\nAgentPort=161\n");
+}
+
+TEST(SaveBatch, AFileReadForTheSaveStaysLockedUntilItsRecordIsInPlace) {
+    test::TempFolder folder;
+    const auto path = folder.Path() / "10.0.0.1.cfg";
+    WriteBytes(path, "[Program Information]\nAgentPort=161\n");
+    const Descriptor other(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(other.Valid());
+    const FolderFiles files(folder.Path().string() + "/");
+    HeldFile held;
+    ASSERT_FALSE(files.Read("10.0.0.1.cfg", Access::ReadWrite, held));
+    SaveBatch batch;
+    batch.Add(RecordFor("10.0.0.1"), std::move(held));
+    // A save by the dialog now would wait: the old record is still the file's.
+    EXPECT_EQ(LockFile(other.Get(), LockKind::Shared, std::chrono::milliseconds(20)),
+              std::error_code(FileError::Locked));
+    EXPECT_EQ(ReadBytes(path), "[Program Information]\nAgentPort=161\n");
+    const std::vector<std::error_code> errors = batch.Commit().errors;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0]);
+    WriteBytes(folder.Path() / "single.cfg", "[Program Information]\nAgentPort=161\n");
+    SaveDeviceSettings(RecordFor("10.0.0.1"), folder.Path() / "single.cfg");
+    EXPECT_EQ(ReadBytes(path), ReadBytes(folder.Path() / "single.cfg"));
+    const Descriptor renamed(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_FALSE(LockFile(renamed.Get(), LockKind::Shared, std::chrono::milliseconds(20)));
 }
 
 TEST(SaveBatch, AReplacementNotCommittedLeavesNothingBehind) {
