@@ -35,6 +35,7 @@ class ScreenReader:
         self._processes = []
         self._log = None
         self.phrases = []
+        self._last_output = time.monotonic()
         try:
             self.env = self._private_environment(x_session.env)
             self._start_buses()
@@ -119,6 +120,7 @@ class ScreenReader:
                 break
             if not chunk:
                 break
+            self._last_output = time.monotonic()
             if kept:
                 kept.write(chunk)
             *lines, pending = (pending + chunk).split(b"\n")
@@ -152,6 +154,15 @@ class ScreenReader:
             return wait_until(heard, f"Orca to speak {expected!r}", timeout)
         except AssertionError:
             raise AssertionError(f"Orca did not speak {expected!r}; it spoke {self.spoken_since(mark)!r}")
+
+    def wait_idle(self, quiet=0.3, timeout=10.0, since=None):
+        """Waits until Orca has written nothing for `quiet` seconds (after
+        writing something since the time.monotonic() `since`, if given): it
+        has handled what it was given and answers the next key at once."""
+        def idle():
+            last = self._last_output
+            return (since is None or last > since) and time.monotonic() - last >= quiet
+        wait_until(idle, "Orca to be idle", timeout)
 
     def settle(self, seconds=0.3):
         """Lets Orca finish with what it was given."""

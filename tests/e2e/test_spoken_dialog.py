@@ -6,6 +6,7 @@ module; openbox runs for one of the classes."""
 
 import os
 import tempfile
+import time
 import unittest
 
 from screen_reader import ScreenReader
@@ -15,14 +16,28 @@ PASSWORD = "Zq7secret"
 STORED_V3 = ("[Program Information]\n"
              "AgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=operator\n"
              f"AuthPassword={PASSWORD}\nPrivPassword=\nAuthProtocol=1\nPrivProtocol=0\n"
-             "ContextEngineID=\nSecurityLevel=1\nContextName=\nGetCommStr=public\n"
+             "ContextEngineID=80001f8880\nSecurityLevel=1\nContextName=ctx01\nGetCommStr=public\n"
              "SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n").encode()
 TITLE = DIALOG_TITLE + "10.0.0.1"
 # Orca's commands: Insert is its modifier; the keypad keys review the screen.
 STATUS_BAR = ("Insert+KP_Enter", "Insert+KP_Enter")  # twice: read the status bar
+# Orca takes its commands from the application's key events: Qt's bridge
+# holds each key until Orca says whether it used it, and hands the key on to
+# the window when no answer comes within 100 ms. A key press has Orca stop
+# what it is speaking first, which on a loaded machine can take longer; so a
+# KP_Enter that comes right behind Insert, while the title from the chord's
+# first press is still spoken, reaches the dialog and presses OK. The test
+# holds Insert down until Orca has taken it, as a person's hand does, and
+# presses KP_Enter then, each press within Orca's double-press time (half a
+# second) of the last.
+ORCA_ANSWERS = 0.2  # seconds to wait for Orca to take a key before going on
+CHORD_REACHED_DIALOG = ("the program ended: Orca did not answer for its status-bar chord in time, "
+                        "so KP_Enter went on to the dialog and pressed OK")
 REVIEW_LINE = ("KP_Up",)                             # flat review: the current line
 REVIEW_LINE_ABOVE = ("KP_Home",)                     # flat review: the line above
 WHEEL_UP, WHEEL_DOWN = "4", "5"
+# The version group spoken as a panel around its choices besides their label.
+VERSION_PANEL = "SNMP Protocol Version panel"
 # Where the pointer rests over the Auth Protocol list, in the window.
 AUTH_PROTOCOL_MIDDLE = ("185", "194")
 
@@ -41,11 +56,16 @@ DIALOG_STEPS = [
     (("Home",), ["NONE"], ["NoAuthNoPriv", "Priv Protocol"]),
     (REVIEW_LINE, ["Auth Protocol", "NONE", "Priv Protocol", "NONE"], []),
     (REVIEW_LINE_ABOVE, ["Security Name", "operator", "Security Level", "NoAuthNoPriv"], []),
-    (("alt+2",), ["SNMPv2c", "radio button"], []),
-    (("alt+1",), ["SNMPv1", "radio button"], []),
-    (("alt+3",), ["SNMPv3", "radio button"], []),
+    # A box's whole text is spoken as the focus comes in, to its last character.
+    (("Tab",), ["Context Engine ID", "text", "80001f8880 selected"], ["80001f888 selected"]),
+    (("Tab",), ["Context Name", "text", "ctx01 selected"], ["ctx0 selected"]),
+    # The group's title once, then the choice and its state; the title is said
+    # as the choice's label whether the focus comes from outside or not.
+    (("alt+2",), ["SNMP Protocol Version", "SNMPv2c", "selected radio button"], [VERSION_PANEL]),
+    (("alt+1",), ["SNMP Protocol Version", "SNMPv1", "selected radio button"], [VERSION_PANEL]),
+    (("alt+3",), ["SNMP Protocol Version", "SNMPv3", "selected radio button"], [VERSION_PANEL]),
     # The port's text is selected as the focus comes in: "x" would replace it.
-    (("shift+Tab",), ["Port", "text"], []),
+    (("shift+Tab",), ["Port", "text", "161 selected"], ["16 selected"]),
     (("x",), ["Character must be 0 to 9"], []),
     (("End", "9"), ["Number is 1 ~255"], []),
     (("9",), ["Number is 1 ~255"], []),
@@ -94,13 +114,15 @@ class SpokenSession(unittest.TestCase):
             X.focus_window(window)
         return program, window, mark
 
-    def play(self, window, steps):
+    def play(self, program, window, steps):
         for keys, expected, unexpected in steps:
             with self.subTest(keys=keys):
                 mark = READER.mark()
                 if keys[0] == "wheel":
                     X.xdotool("mousemove", "--window", str(window), *AUTH_PROTOCOL_MIDDLE)
                     X.xdotool("click", keys[1])
+                elif keys == STATUS_BAR:
+                    self.read_status_bar()
                 else:
                     X.keys(*keys)
                 try:
@@ -108,17 +130,34 @@ class SpokenSession(unittest.TestCase):
                 except AssertionError:
                     if keys != STATUS_BAR:
                         raise
+                    self.assertIsNone(program.poll(), CHORD_REACHED_DIALOG)
                     # Orca takes the chord as pressed twice only when it sees the
                     # second press within its double-click time; on a loaded machine
                     # it can see two single presses (the title, twice). A user who
                     # hears the title presses twice again, and so does the test.
                     mark = READER.mark()
-                    X.keys(*keys)
+                    self.read_status_bar()
                     READER.wait_for(mark, expected)
                 READER.settle()
+                if keys == STATUS_BAR:
+                    self.assertIsNone(program.poll(), CHORD_REACHED_DIALOG)
                 spoken = READER.spoken_since(mark)
                 for phrase in unexpected:
                     self.assertFalse(any(phrase in said for said in spoken), f"{phrase!r} in {spoken!r}")
+
+    @staticmethod
+    def read_status_bar():
+        READER.wait_idle()
+        for _ in range(2):
+            for down, up in (("Insert", None), ("KP_Enter", "Insert")):
+                pressed = time.monotonic()
+                X.xdotool("keydown", down)
+                if up is not None:
+                    X.xdotool("keyup", down, up)
+                try:
+                    READER.wait_idle(quiet=0.05, timeout=ORCA_ANSWERS, since=pressed)
+                except AssertionError:
+                    pass  # goes on all the same, as a person would
 
     def close_with_escape(self, program):
         X.keys("Escape")
@@ -133,7 +172,7 @@ class Dialog(SpokenSession):
         start = READER.mark()
         program, window, mark = self.start(TITLE, "/I10.0.0.1", "/S" + self.folder)
         READER.wait_for(mark, [TITLE, "Security Name", "combo box", "operator"])
-        self.play(window, DIALOG_STEPS)
+        self.play(program, window, DIALOG_STEPS)
         self.close_with_escape(program)
         # The password box says what it is, never what it holds.
         self.assertFalse([said for said in READER.spoken_since(start) if PASSWORD in said])

@@ -266,6 +266,56 @@ private slots:
         }
     }
 
+    // A screen reader joins a box's attribute runs into the text it speaks:
+    // a box without attributes is one run over all of its text, wherever it
+    // is asked.
+    void editBoxTextIsOneAttributeRun() {
+        Open(StoredV3());
+        const char* const rows[][2] = {
+            {"IP", "10.1.2.3"},
+            {"Port", "161"},
+            {"Read Community String", "public"},
+        };
+        for (const auto& [caption, shown] : rows) {
+            const auto nodes = Nodes(QString::fromLatin1(caption), kEdit);
+            QVERIFY2(nodes.size() == 1, caption);
+            QAccessibleTextInterface* text = nodes.front()->textInterface();
+            QVERIFY2(text != nullptr, caption);
+            QCOMPARE(text->text(0, text->characterCount()), QString::fromLatin1(shown));
+            for (int offset = 0; offset < text->characterCount(); ++offset) {
+                int start = -1;
+                int end = -1;
+                QVERIFY2(text->attributes(offset, &start, &end).isEmpty(), caption);
+                QCOMPARE(text->text(start, end), QString::fromLatin1(shown));
+            }
+        }
+    }
+
+    // The group's one child is the holder of the choices, named as the group
+    // (a screen reader then says the title once, as the choice's label); the
+    // choices tell and change their checked state on the bus.
+    void versionChoicesAreHeldUnderTheGroupsNameAndToggle() {
+        Open(StoredV3());
+        const auto groups = Nodes(QStringLiteral("SNMP Protocol Version"), kGroup);
+        QVERIFY(groups.size() == 1);
+        QCOMPARE(groups.front()->childCount(), 1);
+        QAccessibleInterface* holder = groups.front()->child(0);
+        QCOMPARE(holder->text(QAccessible::Name), groups.front()->text(QAccessible::Name));
+        QCOMPARE(holder->role(), QAccessible::Client);
+        QCOMPARE(holder->childCount(), 3);
+        const auto first = Nodes(QStringLiteral("SNMPv1"), kChoice);
+        const auto third = Nodes(QStringLiteral("SNMPv3"), kChoice);
+        QVERIFY(first.size() == 1 && third.size() == 1);
+        QVERIFY(first.front()->state().checkable && !first.front()->state().checked);
+        QVERIFY(third.front()->state().checked);
+        QAccessibleActionInterface* action = first.front()->actionInterface();
+        QVERIFY(action != nullptr);
+        action->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(first.front()->state().checked);
+        QVERIFY(!third.front()->state().checked);
+        QCOMPARE(window_->Form().RG_SNMPProtoclVersion.ItemIndex(), 0);
+    }
+
     void rejectedPortEditCanBeReadFromTheStatusBar() {
         Open();
         auto* port = Find<QLineEdit>(names::ED_Port);

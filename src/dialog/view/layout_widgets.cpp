@@ -14,8 +14,9 @@
 #include <limits>
 
 #include "dialog/config_layout.h"
-#include "dialog/view/list_accessibility.h"
 #include "dialog/view/accessible_role.h"
+#include "dialog/view/edit_accessibility.h"
+#include "dialog/view/list_accessibility.h"
 #include "dialog/view/view_text.h"
 
 namespace snmpcfg {
@@ -131,7 +132,7 @@ QWidget* MakeList(QWidget* parent, const Item& item) {
 }
 
 QWidget* MakeVersionGroup(QWidget* parent, const Item& item, LayoutWidgets& built) {
-    auto* group = new VersionGroup(ToQString(item.text), parent);
+    auto* group = new VersionGroup(ToQString(item.text), AccessibleCaption(item.text), parent);
     FrameThroughTitle(group);
     for (std::size_t i = 0; i < item.items.size(); ++i) {
         QRadioButton* choice =
@@ -212,6 +213,7 @@ void CollectTabStops(LayoutWidgets& built) {
 
 LayoutWidgets BuildLayoutWidgets(QWidget& window) {
     InstallListAccessibility();
+    InstallEditAccessibility();
     LayoutWidgets built;
     for (const Item& item : layout::kItems) {
         QWidget* parent = item.parent.empty() ? &window : ContentOf(built.byName.at(item.parent));

@@ -1,15 +1,90 @@
 #include "dialog/view/version_group.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QShortcutEvent>
 #include <algorithm>
 
+#include "dialog/view/accessible_role.h"
+
 namespace snmpcfg {
 
-VersionGroup::VersionGroup(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+namespace {
+
+// A choice as Qt shows a radio button, labelled by the group that holds it
+// rather than by the holder in between.
+class ChoiceAccessible : public QAccessibleWidget {
+public:
+    explicit ChoiceAccessible(QRadioButton* choice) : QAccessibleWidget(choice, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return QString(Choice()->text()).remove(QLatin1Char('&'));
+        }
+        if (kind == QAccessible::Accelerator) {
+            return QKeySequence::mnemonic(Choice()->text()).toString(QKeySequence::NativeText);
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = Choice()->isChecked();
+        state.pressed = Choice()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == toggleAction() && widget()->isEnabled()) Choice()->click();
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label) {
+            if (auto* group = qobject_cast<VersionGroup*>(widget()->parentWidget()->parentWidget())) {
+                found.append({QAccessible::queryAccessibleInterface(group), QAccessible::Label});
+            }
+        }
+        return found;
+    }
+
+private:
+    QRadioButton* Choice() const { return static_cast<QRadioButton*>(widget()); }
+};
+
+QAccessibleInterface* ChoiceFactory(const QString& key, QObject* object) {
+    auto* choice = qobject_cast<QRadioButton*>(object);
+    if (choice == nullptr || key != QLatin1String("QRadioButton") || choice->parentWidget() == nullptr ||
+        qobject_cast<VersionGroup*>(choice->parentWidget()->parentWidget()) == nullptr) {
+        return nullptr;
+    }
+    return new ChoiceAccessible(choice);
+}
+
+}  // namespace
+
+VersionGroup::VersionGroup(const QString& title, const QString& caption, QWidget* parent)
+    : QGroupBox(title, parent), holder_(new QWidget(this)) {
+    QAccessible::installFactory(&ChoiceFactory);  // added once, however many groups
+    SetAccessibleRole(*holder_, QAccessible::Client);
+    holder_->setAccessibleName(caption);
+}
+
+void VersionGroup::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    holder_->setGeometry(rect());
+}
 
 QRadioButton* VersionGroup::AddChoice(const QString& caption, const QRect& place) {
-    auto* choice = new QRadioButton(caption, this);
+    auto* choice = new QRadioButton(caption, holder_);
     choice->setGeometry(place);
     const int index = static_cast<int>(choices_.size());
     connect(choice, &QAbstractButton::clicked, this, [this, index] {
