@@ -48,6 +48,15 @@ def write_files(folder, count, port, version):
             settings_file(os.path.join(folder, address + ".cfg"), address, port, version, community=COMMUNITY)
 
 
+def built_program(name):
+    """The program in the build folder that the command line names (default: build)."""
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    program = os.path.abspath(os.path.join(build, name))
+    if not os.access(program, os.X_OK):
+        sys.exit("missing " + program)
+    return program
+
+
 def timed(command, **kwargs):
     """Wall seconds and peak resident kilobytes of one command."""
     started = time.monotonic()
@@ -92,10 +101,7 @@ def row(name, count, wall, peak_kb, answered):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    program = os.path.abspath(os.path.join(build, "snmpcfg-check"))
-    if not os.access(program, os.X_OK):
-        sys.exit("missing " + program)
+    program = built_program("snmpcfg-check")
     port = free_udp_port()
     agent = Agent("udp:0.0.0.0:{}".format(port), COMMUNITY, [USER])
     silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

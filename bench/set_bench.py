@@ -26,7 +26,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "check"))
 from snmp_agent import Agent, free_udp_port, settings_file  # noqa: E402
-from check_bench import loopback_addresses, timed  # noqa: E402
+from check_bench import built_program, loopback_addresses, timed  # noqa: E402
 
 DEVICES = 10000
 OLD_COMMUNITY = "bench-old-community"
@@ -39,12 +39,18 @@ def write_files(folder, port):
         settings_file(os.path.join(folder, address + ".cfg"), address, port, "1", community=OLD_COMMUNITY)
 
 
-def floor(changed, folder):
-    """Seconds to write the changed files' bytes to new files and sync once."""
+def changed_contents(changed):
+    """Each changed file's name and bytes, read before any timing starts."""
     contents = []
     for name in sorted(os.listdir(changed)):
         with open(os.path.join(changed, name), "rb") as source:
             contents.append((name, source.read()))
+    return contents
+
+
+def floor(changed, folder):
+    """Seconds to write the changed files' bytes to new files and sync once."""
+    contents = changed_contents(changed)
     os.makedirs(folder)
     os.sync()
     started = time.monotonic()
@@ -59,10 +65,7 @@ def floor(changed, folder):
 def bare_replacement(changed, folder, port):
     """Seconds to rename the changed files' bytes over a fresh copy of the
     old files, with one sync: no reads, checks or locks."""
-    contents = []
-    for name in sorted(os.listdir(changed)):
-        with open(os.path.join(changed, name), "rb") as source:
-            contents.append((name, source.read()))
+    contents = changed_contents(changed)
     write_files(folder, port)
     os.sync()
     started = time.monotonic()
@@ -81,10 +84,7 @@ def row(name, wall, peak_kb, note=""):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    program = os.path.abspath(os.path.join(build, "snmpcfg-set"))
-    if not os.access(program, os.X_OK):
-        sys.exit("missing " + program)
+    program = built_program("snmpcfg-set")
     port = free_udp_port()
     with tempfile.TemporaryDirectory() as work:
         secret = os.path.join(work, "community")

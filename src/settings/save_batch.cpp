@@ -39,12 +39,6 @@ std::size_t SaveBatch::Add(const DeviceSettings& settings, const std::string& pa
     return Add(std::move(prepared));
 }
 
-std::size_t SaveBatch::Add(const DeviceSettings& settings, HeldFile held) {
-    PreparedReplacement prepared;
-    PrepareDeviceSettings(settings, std::move(held), prepared);
-    return Add(std::move(prepared));
-}
-
 std::size_t SaveBatch::Add(PreparedReplacement prepared) {
     prepared_.push_back(std::move(prepared));
     return prepared_.size() - 1;

@@ -17,7 +17,6 @@
 
 #include "settings/descriptor.h"
 #include "settings/device_settings.h"
-#include "settings/folder_files.h"
 #include "settings/whole_file.h"
 
 namespace snmpcfg {
@@ -28,10 +27,8 @@ public:
     // in Commit's answer. A record that cannot be written raises
     // SettingsFileError, as SaveDeviceSettings does, and the file stays as it was.
     std::size_t Add(const DeviceSettings& settings, const std::string& path);
-    // Add for a file already read for a save (folder_files.h), which stays
-    // locked until its replacement is in place.
-    std::size_t Add(const DeviceSettings& settings, HeldFile held);
-    // Add for a replacement already written (PrepareDeviceSettings).
+    // Add for a replacement already written (PrepareDeviceSettings); a file
+    // that was read for it (folder_files.h) stays locked until it is in place.
     std::size_t Add(PreparedReplacement prepared);
 
     struct Committed {

@@ -2,6 +2,7 @@
 benchmark: files as the dialog saves them, read back key by key."""
 
 import os
+import select
 import subprocess
 import sys
 
@@ -19,6 +20,17 @@ def run(*arguments, stdin=None, input=None, timeout=120):
     return subprocess.run([PROGRAM] + list(arguments), stdin=stdin, input=input,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                           timeout=timeout)
+
+
+def drain_terminal(leader):
+    """What is left to read on a pseudo-terminal, until it is quiet or closed."""
+    shown = b""
+    while select.select([leader], [], [], 0.2)[0]:
+        try:
+            shown += os.read(leader, 1024)
+        except OSError:  # the terminal closes with the program
+            break
+    return shown
 
 
 def v2c_file(folder, address, port=161, community="old-community-1", agent_ip=None, tail=""):

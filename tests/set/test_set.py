@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from set_fixture import KEYS, PROGRAM, read_record, run, v2c_file
+from set_fixture import KEYS, PROGRAM, drain_terminal, read_record, run, v2c_file
 
 NEW_COMMUNITY = "new-community-7f3e"
 OLD_COMMUNITY = "old-community-1"
@@ -152,11 +152,7 @@ class Files(unittest.TestCase):
         shown = b""
         try:
             output, _ = process.communicate(timeout=30)
-            while select.select([leader], [], [], 0.2)[0]:
-                try:
-                    shown += os.read(leader, 1024)
-                except OSError:
-                    break
+            shown += drain_terminal(leader)
         finally:
             os.close(leader)
         self.assertEqual(process.returncode, 0)
@@ -246,11 +242,7 @@ class Secrets(unittest.TestCase):
             time.sleep(0.1)  # the echo goes off after the prompt
             os.write(leader, NEW_COMMUNITY.encode() + b"\n")
             output, _ = process.communicate(timeout=30)
-            while select.select([leader], [], [], 0.2)[0]:
-                try:
-                    shown += os.read(leader, 1024)
-                except OSError:
-                    break
+            shown += drain_terminal(leader)
         finally:
             os.close(leader)
         self.assertEqual(process.returncode, 0)

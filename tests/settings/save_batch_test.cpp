@@ -103,8 +103,10 @@ TEST(SaveBatch, AFileReadForTheSaveStaysLockedUntilItsRecordIsInPlace) {
     const FolderFiles files(folder.Path().string() + "/");
     HeldFile held;
     ASSERT_FALSE(files.Read("10.0.0.1.cfg", Access::ReadWrite, held));
+    PreparedReplacement prepared;
+    PrepareDeviceSettings(RecordFor("10.0.0.1"), std::move(held), prepared);
     SaveBatch batch;
-    batch.Add(RecordFor("10.0.0.1"), std::move(held));
+    batch.Add(std::move(prepared));
     // A save by the dialog now would wait: the old record is still the file's.
     EXPECT_EQ(LockFile(other.Get(), LockKind::Shared, std::chrono::milliseconds(20)),
               std::error_code(FileError::Locked));
