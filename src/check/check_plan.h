@@ -26,6 +26,8 @@ struct AgentPlan {
     std::string privPassword;
     std::string contextEngineId;  // bytes, empty for the agent's own engine
     std::string contextName;
+
+    bool operator==(const AgentPlan&) const = default;
 };
 
 // Why the settings cannot be used; the text names keys and harmless values only.

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "check/agent_queries.h"
 #include "check/check_plan.h"
 #include "check/device_list.h"
+#include "check/same_file.h"
+#include "settings/file_lock.h"
 
 namespace snmpcfg::check {
 
@@ -21,6 +25,8 @@ namespace {
 std::size_t LookAhead(int jobs) {
     return std::max<std::size_t>(256, static_cast<std::size_t>(jobs) * 4);
 }
+
+constexpr std::chrono::milliseconds kNoWait{0};
 
 class LiveQueries : public QueryEngine {
 public:
@@ -57,7 +63,12 @@ public:
         while (reported_ < addresses_.size()) {
             StartMore();
             Report();
-            if (reported_ < addresses_.size()) queries_->Wait();
+            if (reported_ == addresses_.size()) break;
+            if (queries_->Pending() > 0) {
+                queries_->Wait();
+            } else if (Stalled()) {
+                RetryLocked();
+            }
         }
         return failed_ == 0;
     }
@@ -71,18 +82,42 @@ private:
         return limits;
     }
 
+    bool Startable() const {
+        return started_ < addresses_.size() && started_ < reported_ + LookAhead(settings_.jobs);
+    }
+
     void StartMore() {
-        const std::size_t window = LookAhead(settings_.jobs);
-        while (started_ < addresses_.size() &&
-               queries_->Pending() < static_cast<std::size_t>(settings_.jobs) &&
-               started_ < reported_ + window) {
-            Start(started_++);
+        while (Startable() && queries_->Pending() < static_cast<std::size_t>(settings_.jobs)) {
+            Start(started_++, kNoWait);
         }
     }
 
-    void Start(std::size_t index) {
-        auto loaded = LoadSettingsOf(settings_.folder, addresses_[index]);
+    // Nothing moves until the files that others held locked are read again.
+    bool Stalled() const { return !locked_.empty() && !Startable() && !held_.contains(reported_); }
+
+    bool LockWaitOver() const {
+        return lockDeadline_ && std::chrono::steady_clock::now() >= *lockDeadline_;
+    }
+
+    // The files that others held locked, read again in the order given:
+    // together they wait for their locks no longer than one file would.
+    void RetryLocked() {
+        if (!lockDeadline_) lockDeadline_ = std::chrono::steady_clock::now() + kLockWait;
+        std::vector<std::size_t> locked;
+        locked.swap(locked_);
+        for (const std::size_t index : locked) {
+            const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                                       *lockDeadline_ - std::chrono::steady_clock::now());
+            Start(index, std::chrono::ceil<std::chrono::milliseconds>(left));
+        }
+    }
+
+    // A file that another holds locked is not waited for on the first try:
+    // it holds up no other device.
+    void Start(std::size_t index, std::chrono::milliseconds lockWait) {
+        auto loaded = LoadSettingsOf(settings_.folder, addresses_[index], lockWait);
         if (auto* problem = std::get_if<FileProblem>(&loaded)) {
+            if (problem->locked && !LockWaitOver()) return locked_.push_back(index);
             return Finished(index, {Verdict::FileProblem, problem->reason, {}, 0});
         }
         Plan plan = PlanCheck(std::get<DeviceSettings>(loaded));
@@ -126,6 +161,8 @@ private:
     std::map<std::size_t, CheckResult> held_;
     // The address asked, for started devices whose file names another.
     std::map<std::size_t, std::string> agents_;
+    std::vector<std::size_t> locked_;  // files that others held locked, in the order given
+    std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
     std::size_t started_ = 0;
     std::size_t reported_ = 0;
     std::size_t failed_ = 0;
@@ -148,7 +185,19 @@ int JobsThatFit(int jobs, int otherDescriptors) {
 
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
                const RunReport& report, const QueryEngineMaker& engine) {
-    return Run(addresses, settings, report, engine).Go();
+    OncePerFile<CheckResult> once(settings.folder, addresses);
+    std::size_t told = 0;
+    std::size_t failed = 0;
+    RunReport files;
+    files.result = [&](const CheckResult& result) {
+        once.Reported(result, [&](const CheckResult& line) {
+            report.result(line);
+            if (line.verdict != Verdict::Ok) ++failed;
+            if (report.progress) report.progress(++told, addresses.size(), failed);
+            return true;
+        });
+    };
+    return Run(once.Files(), settings, files, engine).Go();
 }
 
 }  // namespace snmpcfg::check

@@ -10,6 +10,8 @@
 #include <tuple>
 
 #include "settings/device_settings.h"
+#include "settings/file_error.h"
+#include "settings/folder_files.h"
 
 namespace snmpcfg::check {
 
@@ -49,21 +51,25 @@ std::vector<std::string> AddressesInFolder(const std::string& folder) {
 }
 
 std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder,
-                                                         const std::string& address) {
+                                                         const std::string& address,
+                                                         std::chrono::milliseconds lockWait) {
     if (!AddressNamesSettingsFile(address))
         return FileProblem{"the address holds \"/\" and names no settings file"};
     const std::string path = SettingsFilePath(folder, address);
     // The dialog reads a missing or unreadable file as empty keys; here that
     // is told as what it is.
+    HeldFile held;
+    if (const std::error_code error = ReadHeldFile(path, Access::Read, held, lockWait))
+        return FileProblemOf(path, error);
     DeviceSettings settings;
-    const std::error_code error = ReadDeviceSettings(settings, path);
-    if (error) return FileProblemOf(path, error);
+    ParseDeviceSettings(held.bytes, settings);
     return settings;
 }
 
 FileProblem FileProblemOf(const std::string& path, std::error_code error) {
     if (error == std::errc::no_such_file_or_directory) return {"no settings file " + path, true};
-    return {"cannot read the settings file " + path + ": " + error.message()};
+    return {"cannot read the settings file " + path + ": " + error.message(), false,
+            error == FileError::Locked};
 }
 
 }  // namespace snmpcfg::check

@@ -1,6 +1,7 @@
 #pragma once
 // Which devices a run checks, and what each one's settings file holds.
 
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -8,6 +9,7 @@
 
 #include "check/check_plan.h"
 #include "settings/device_settings.h"
+#include "settings/file_lock.h"
 
 namespace snmpcfg::check {
 
@@ -20,12 +22,15 @@ std::vector<std::string> AddressesInFolder(const std::string& folder);
 struct FileProblem {
     std::string reason;
     bool missing = false;  // nothing at the file's name
+    bool locked = false;   // another holds the file locked: try again later
 };
 
 // The device's settings from <folder><address>.cfg, read by the dialog's
-// store and rules. An address holding "/" names no file, as in the dialog.
-std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder,
-                                                         const std::string& address);
+// store and rules, waiting `lockWait` at most for a lock that another holds.
+// An address holding "/" names no file, as in the dialog.
+std::variant<DeviceSettings, FileProblem> LoadSettingsOf(
+    const std::string& folder, const std::string& address,
+    std::chrono::milliseconds lockWait = kLockWait);
 
 // Why the file at `path` gave no settings, from the store's error.
 FileProblem FileProblemOf(const std::string& path, std::error_code error);

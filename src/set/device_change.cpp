@@ -1,11 +1,13 @@
 #include "set/device_change.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "dialog/configuration.h"
 #include "dialog/form_host.h"
-#include "dialog/stored_choice.h"
 #include "dialog/startup_switches.h"
+#include "dialog/stored_choice.h"
+#include "text/byte_text.h"
 
 namespace snmpcfg::set {
 
@@ -82,10 +84,14 @@ std::optional<std::string> Apply(TConfigForm& form, const Changes& c) {
     const Box boxes[] = {
         {form.ED_ContextID, c.contextEngineId, "--context-engine-id", true},
         {form.ED_ContextName, c.contextName, "--context-name", true},
-        {form.ED_RComm, s[static_cast<std::size_t>(Secret::ReadCommunity)], "--read-community", false},
-        {form.ED_WComm, s[static_cast<std::size_t>(Secret::WriteCommunity)], "--write-community", false},
-        {form.ED_AuthPassword, s[static_cast<std::size_t>(Secret::AuthPassword)], "--auth-password", true},
-        {form.ED_PrivPassword, s[static_cast<std::size_t>(Secret::PrivPassword)], "--priv-password", true},
+        {form.ED_RComm, s[static_cast<std::size_t>(Secret::ReadCommunity)], "--read-community",
+         false},
+        {form.ED_WComm, s[static_cast<std::size_t>(Secret::WriteCommunity)], "--write-community",
+         false},
+        {form.ED_AuthPassword, s[static_cast<std::size_t>(Secret::AuthPassword)], "--auth-password",
+         true},
+        {form.ED_PrivPassword, s[static_cast<std::size_t>(Secret::PrivPassword)], "--priv-password",
+         true},
     };
     for (const Box& b : boxes) {
         if (!b.text || b.box.Text() == *b.text) continue;
@@ -115,6 +121,23 @@ std::vector<KeyChange> Differences(const DeviceSettings& before, const DeviceSet
     return keys;
 }
 
+// Which coded key keeps the form from taking the record, in the form's
+// words beside the key's name; empty when each holds a number.
+std::string UnreadableKey(const DeviceSettings& stored) {
+    for (const std::string_view name : kCodedKeys) {
+        const auto key = std::find_if(kSettingsKeys.begin(), kSettingsKeys.end(),
+                                      [&](const SettingsKey& k) { return k.name == name; });
+        const std::string& value = stored.*key->field;
+        if (value.empty()) return " (" + std::string(name) + " is missing or empty)";
+        try {
+            static_cast<void>(TextToInt(value));
+        } catch (const ConvertError&) {
+            return " (" + std::string(name) + " is not a whole number)";
+        }
+    }
+    return {};
+}
+
 DeviceChange Refused(std::string reason) {
     DeviceChange change;
     change.reason = std::move(reason);
@@ -128,8 +151,7 @@ bool IsStamp(std::string_view key) {
 }
 
 DeviceChange ChangeDevice(const DeviceSettings& stored, const std::string& folder,
-                          const std::string& address, const Changes& changes,
-                          const Clock& clock) {
+                          const std::string& address, const Changes& changes, const Clock& clock) {
     DeviceSettings settings = stored;
     // As the dialog starts for this device: its address, no "/W", this folder.
     const StartupSwitches switches{address, {}, {}, folder};
@@ -137,7 +159,7 @@ DeviceChange ChangeDevice(const DeviceSettings& stored, const std::string& folde
     TConfigForm form(settings, switches, host, clock);
     form.FormCreate(form);
     // A record that the form cannot take in whole is not saved half taken.
-    if (!host.message.empty()) return Refused(host.message);
+    if (!host.message.empty()) return Refused(host.message + UnreadableKey(stored));
     if (auto refused = Apply(form, changes)) return Refused(*refused);
     form.BitBtn1Click(form);
     if (!host.saved) return Refused(host.message);
@@ -146,8 +168,8 @@ DeviceChange ChangeDevice(const DeviceSettings& stored, const std::string& folde
     }
     DeviceChange change;
     change.keys = Differences(stored, *host.saved);
-    change.outcome = change.keys.empty() ? DeviceChange::Outcome::AlreadySet
-                                         : DeviceChange::Outcome::Changed;
+    change.outcome =
+        change.keys.empty() ? DeviceChange::Outcome::AlreadySet : DeviceChange::Outcome::Changed;
     if (change.outcome == DeviceChange::Outcome::Changed) change.record = std::move(*host.saved);
     return change;
 }

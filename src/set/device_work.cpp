@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "check/check_plan.h"
 #include "check/device_list.h"
 #include "settings/file_error.h"
 
@@ -16,6 +17,24 @@ struct DeviceWork::Loaded {
     std::error_code unwritable;  // why it could not be read for the save
 };
 
+namespace {
+
+bool ChangePending(const StartedDevice& device) {
+    const Status status = device.result.status;
+    return !device.locked && (status == Status::Changed || status == Status::Created);
+}
+
+// Whether two records would have their agent asked alike.
+bool AskedAlike(const DeviceSettings& a, const DeviceSettings& b) {
+    const check::Plan planA = check::PlanCheck(a);
+    const check::Plan planB = check::PlanCheck(b);
+    const auto* agentA = std::get_if<check::AgentPlan>(&planA);
+    const auto* agentB = std::get_if<check::AgentPlan>(&planB);
+    return agentA && agentB && *agentA == *agentB;
+}
+
+}  // namespace
+
 DeviceWork::DeviceWork(const Changes& changes, const SetRunSettings& settings, const Clock& clock)
     : changes_(changes), settings_(settings), clock_(clock), files_(settings.folder) {}
 
@@ -25,21 +44,53 @@ void NotChanged(SetResult& result, std::string reason) {
     result.keys.clear();
 }
 
-StartedDevice DeviceWork::Start(const std::string& address) const {
-    StartedDevice started;
-    SetResult& result = started.result;
+StartedDevice DeviceWork::Start(const std::string& address,
+                                std::chrono::milliseconds lockWait) const {
+    const bool forSave = !settings_.dryRun && !settings_.verify;
+    Loaded loaded;
+    StartedDevice device = Change(address, loaded, Load(address, forSave, lockWait, loaded));
+    if (!ChangePending(device) || settings_.dryRun) return device;
+    if (settings_.verify) return device;  // saved once its agent answers
+    Write(std::move(loaded), device);
+    return device;
+}
+
+StartedDevice DeviceWork::Save(const std::string& address, const DeviceSettings& asked,
+                               std::chrono::milliseconds lockWait) const {
+    Loaded loaded;
+    StartedDevice device = Change(address, loaded, Load(address, true, lockWait, loaded));
+    if (!ChangePending(device)) return device;
+    if (!AskedAlike(device.record, asked)) {
+        NotChanged(device.result,
+                   "the settings file changed while its agent was asked; run again to try the "
+                   "settings it holds now");
+        return device;
+    }
+    Write(std::move(loaded), device);
+    return device;
+}
+
+// The record as the file holds it, changed; `device.record` holds the change.
+StartedDevice DeviceWork::Change(const std::string& address, Loaded& loaded,
+                                 std::error_code readError) const {
+    StartedDevice device;
+    SetResult& result = device.result;
     result.address = address;
     result.dryRun = settings_.dryRun;
+    if (readError == FileError::Locked) {
+        device.locked = true;
+        NotChanged(result, FileFailure(address, readError));
+        return device;
+    }
     DeviceSettings stored;
-    Loaded loaded;
     // An address with a "/" names no file; the form refuses it in the dialog's words.
     if (AddressNamesSettingsFile(address)) {
-        if (const std::error_code error = Load(address, loaded)) {
-            const check::FileProblem problem = check::FileProblemOf(loaded.held.path, error);
+        if (readError) {
+            const check::FileProblem problem = check::FileProblemOf(loaded.held.path, readError);
             if (!problem.missing || !settings_.create) {
                 NotChanged(result, problem.missing ? problem.reason + " (--create makes one)"
                                                    : problem.reason);
-                return started;
+                return device;
             }
         } else {
             ParseDeviceSettings(loaded.held.bytes, stored);
@@ -48,60 +99,46 @@ StartedDevice DeviceWork::Start(const std::string& address) const {
     DeviceChange change = ChangeDevice(stored, settings_.folder, address, changes_, clock_);
     if (change.outcome == DeviceChange::Outcome::Refused) {
         NotChanged(result, std::move(change.reason));
-        return started;
+        return device;
     }
     if (change.outcome == DeviceChange::Outcome::AlreadySet) {
         result.status = Status::AlreadySet;
-        return started;
+        return device;
     }
     result.status = loaded.held.file.exists ? Status::Changed : Status::Created;
     result.keys = std::move(change.keys);
-    if (settings_.dryRun) return started;
-    if (settings_.verify) {
-        started.record = std::move(change.record);  // saved once its agent answers
-        return started;
-    }
-    if (auto failure = Write(address, change.record, std::move(loaded), started.replacement))
-        NotChanged(result, std::move(*failure));
-    return started;
+    device.record = std::move(change.record);
+    return device;
 }
 
-// Reads the device's file. Where it is saved at once, it is read for the
-// save and stays locked until then; a file that cannot be opened for a save
-// (read-only, say) is still read, as a device that already holds the values
-// needs no save.
-std::error_code DeviceWork::Load(const std::string& address, Loaded& loaded) const {
+// Reads the device's file. Where it is read for a save it stays locked
+// until then; a file that cannot be opened for a save (read-only, say) is
+// still read, as a device that already holds the values needs no save.
+std::error_code DeviceWork::Load(const std::string& address, bool forSave,
+                                 std::chrono::milliseconds lockWait, Loaded& loaded) const {
+    if (!AddressNamesSettingsFile(address)) return {};
     const std::string name = SettingsFilePath("", address);
-    if (!settings_.dryRun && !settings_.verify) {
-        const std::error_code error = files_.Read(name, Access::ReadWrite, loaded.held);
+    if (forSave) {
+        const std::error_code error = files_.Read(name, Access::ReadWrite, loaded.held, lockWait);
         loaded.forSave = !error || NewFileAt(loaded.held, error);
-        if (loaded.forSave || error == std::errc::no_such_file_or_directory) return error;
+        if (loaded.forSave || error == std::errc::no_such_file_or_directory ||
+            error == FileError::Locked)
+            return error;
         loaded.unwritable = error;
     }
-    return files_.Read(name, Access::Read, loaded.held);
+    return files_.Read(name, Access::Read, loaded.held, lockWait);
 }
 
-std::optional<std::string> DeviceWork::Prepare(const std::string& address,
-                                               const DeviceSettings& record,
-                                               PreparedReplacement& out) const {
-    return Write(address, record, Loaded{}, out);
-}
-
-std::optional<std::string> DeviceWork::Write(const std::string& address,
-                                             const DeviceSettings& record, Loaded loaded,
-                                             PreparedReplacement& out) const {
-    std::error_code error = loaded.unwritable;
-    if (!error && !loaded.forSave) {
-        error = files_.Read(SettingsFilePath("", address), Access::ReadWrite, loaded.held);
-        if (NewFileAt(loaded.held, error)) error = {};
-    }
-    if (error) return FileFailure(address, error);
+void DeviceWork::Write(Loaded loaded, StartedDevice& device) const {
+    const std::string& address = device.result.address;
+    if (loaded.unwritable)
+        return NotChanged(device.result, FileFailure(address, loaded.unwritable));
+    files_.RemoveLeftTemporaries(loaded.held);
     try {
-        PrepareDeviceSettings(record, std::move(loaded.held), out);
+        PrepareDeviceSettings(device.record, std::move(loaded.held), device.replacement);
     } catch (const std::exception& failure) {
-        return failure.what();
+        NotChanged(device.result, failure.what());
     }
-    return std::nullopt;
 }
 
 std::string DeviceWork::FileFailure(const std::string& address, std::error_code error) const {

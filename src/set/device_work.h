@@ -4,12 +4,14 @@
 // written beside the file. This needs nothing from any other device, so a
 // run does many devices at once, one on each core.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "set/changes.h"
-#include "set/set_run.h"
+#include "set/device_result.h"
+#include "set/run_settings.h"
 #include "settings/clock.h"
 #include "settings/device_settings.h"
 #include "settings/folder_files.h"
@@ -22,6 +24,7 @@ struct StartedDevice {
     SetResult result;                 // NotChanged and AlreadySet are its final result
     DeviceSettings record;            // a change that waits for its agent
     PreparedReplacement replacement;  // a change saved at once: written, not yet in place
+    bool locked = false;              // another holds the file locked: nothing was done
 };
 
 class DeviceWork {
@@ -29,22 +32,30 @@ public:
     // `changes`, `settings` and `clock` stay the caller's and outlive this.
     DeviceWork(const Changes& changes, const SetRunSettings& settings, const Clock& clock);
 
+    // The device's file read and its record changed; a change that is saved
+    // at once is written beside the file, which stays locked until it is in
+    // place. A lock that another holds is waited for `lockWait` at most.
     // Safe to call from several threads at once.
-    StartedDevice Start(const std::string& address) const;
+    StartedDevice Start(const std::string& address, std::chrono::milliseconds lockWait) const;
 
-    // Writes the record's replacement beside the device's file, read again
-    // for the save; why it cannot, if it cannot.
-    std::optional<std::string> Prepare(const std::string& address, const DeviceSettings& record,
-                                       PreparedReplacement& out) const;
+    // The save of a change whose agent answered `asked`: the file is read
+    // again and locked, and the changes are made to the record as it stands
+    // now, so that nothing saved meanwhile is lost. When the record that
+    // this gives would ask its agent otherwise than `asked` was asked, the
+    // device is not changed.
+    StartedDevice Save(const std::string& address, const DeviceSettings& asked,
+                       std::chrono::milliseconds lockWait) const;
 
     // A save's failure in the store's words, naming the file.
     std::string FileFailure(const std::string& address, std::error_code error) const;
 
 private:
     struct Loaded;
-    std::error_code Load(const std::string& address, Loaded& loaded) const;
-    std::optional<std::string> Write(const std::string& address, const DeviceSettings& record,
-                                     Loaded loaded, PreparedReplacement& out) const;
+    std::error_code Load(const std::string& address, bool forSave,
+                         std::chrono::milliseconds lockWait, Loaded& loaded) const;
+    StartedDevice Change(const std::string& address, Loaded& loaded,
+                         std::error_code readError) const;
+    void Write(Loaded loaded, StartedDevice& device) const;
 
     const Changes& changes_;
     const SetRunSettings& settings_;

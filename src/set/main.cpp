@@ -1,6 +1,7 @@
 // snmpcfg-set: changes many devices' settings under the dialog's rules.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -26,14 +27,18 @@ constexpr int kAllDone = 0;
 constexpr int kSomeNotChanged = 1;
 constexpr int kUsageError = 2;
 
+// Why a result could not be written, once one could not.
+int outputFailure = 0;
+
 int Set(SetOptions& options) {
     if (auto error = ReadSecrets(options.secretSources, options.changes)) {
-        std::fprintf(stderr, "snmpcfg-set: %s\n", error->c_str());
-        return kSomeNotChanged;
+        std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
+        return error->usage ? kUsageError : kSomeNotChanged;
     }
     const check::CheckOptions& devices = options.devices;
     SetRunSettings settings;
-    settings.folder = devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
+    settings.folder =
+        devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
     settings.create = options.create;
     settings.dryRun = options.dryRun;
     settings.verify = options.verify;
@@ -49,11 +54,16 @@ int Set(SetOptions& options) {
     }
     check::ProgressLine progress(fileno(stderr), "done");
     SetReport report;
+    // A reader that went away (a closed pipe) ends the run: what it has
+    // begun is finished and made durable, and the run says so by its status.
     report.result = [&](const SetResult& result) {
         progress.Clear();
         const std::string line = devices.json ? ResultJson(result) : ResultLine(result);
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
+        if (std::ferror(stdout) == 0) return true;
+        if (outputFailure == 0) outputFailure = errno;
+        return false;
     };
     report.progress = [&](std::size_t done, std::size_t total, std::size_t failed) {
         if (!progress.Shown()) return;  // results then go out a buffer at a time
@@ -68,17 +78,22 @@ int Set(SetOptions& options) {
 // Results that could not be written are lost: no success to report.
 int Written(int status) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-    const int failure = errno;
+    const int failure = outputFailure != 0 ? outputFailure : errno;
     std::fprintf(stderr, "snmpcfg-set: write error: %s\n", std::strerror(failure));
     return kSomeNotChanged;
 }
 
 int Act(ParsedSetCommand& command) {
     switch (command.action) {
-        case ParsedSetCommand::Action::Help: std::fputs(SetUsage().c_str(), stdout); return kAllDone;
-        case ParsedSetCommand::Action::Version: std::puts("snmpcfg-set " SNMPCFG_VERSION); return kAllDone;
+        case ParsedSetCommand::Action::Help:
+            std::fputs(SetUsage().c_str(), stdout);
+            return kAllDone;
+        case ParsedSetCommand::Action::Version:
+            std::puts("snmpcfg-set " SNMPCFG_VERSION);
+            return kAllDone;
         case ParsedSetCommand::Action::UsageError:
-            std::fprintf(stderr, "snmpcfg-set: %s\nTry 'snmpcfg-set --help' for more information.\n",
+            std::fprintf(stderr,
+                         "snmpcfg-set: %s\nTry 'snmpcfg-set --help' for more information.\n",
                          command.error.c_str());
             return kUsageError;
         case ParsedSetCommand::Action::Run: break;
@@ -96,6 +111,8 @@ int Act(ParsedSetCommand& command) {
 
 int main(int argc, char** argv) {
     GuardProcess();
+    // A closed output is a failed write, told and answered, not a silent death mid-batch.
+    std::signal(SIGPIPE, SIG_IGN);
     ParsedSetCommand command = ParseSetCommand(std::vector<std::string>(argv + 1, argv + argc));
     return Written(Act(command));
 }

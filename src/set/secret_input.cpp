@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
 #include "settings/descriptor.h"
+#include "settings/settings_text.h"
 
 namespace snmpcfg::set {
 
@@ -20,8 +22,7 @@ constexpr std::size_t kLongestSecret = 64 * 1024;
 
 std::string_view Prompt(Secret secret) {
     static constexpr std::array<std::string_view, kSecretCount> kPrompts = {
-        "Read community: ", "Write community: ", "Authentication password: ",
-        "Privacy password: "};
+        "Read community: ", "Write community: ", "Authentication password: ", "Privacy password: "};
     return kPrompts[static_cast<std::size_t>(secret)];
 }
 
@@ -33,15 +34,19 @@ void WriteText(int fd, std::string_view text) {
     }
 }
 
+// No line at all: the source ended before its first byte.
+constexpr int kNoLine = -1;
+
 // One line without its line end (LF or CR LF), read a byte at a time so that
-// the next secret's line stays in standard input. An error number, or 0.
+// the next secret's line stays in standard input. An error number, kNoLine, or 0.
 int ReadLine(int fd, std::string& line) {
     line.clear();
-    for (;;) {
+    for (bool first = true;; first = false) {
         char c = 0;
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
+        if (n == 0 && first) return kNoLine;
         if (n == 0 || c == '\n') break;
         if (line.size() == kLongestSecret) return EFBIG;
         line.push_back(c);
@@ -50,16 +55,37 @@ int ReadLine(int fd, std::string& line) {
     return 0;
 }
 
+// The terminal as it was before the prompt, put back however the prompt ends.
+termios typedFrom{};
+
+// A signal that ends the program at the prompt gives the terminal its echo
+// back first, then ends the program as the signal would have.
+extern "C" void RestoreAndRaise(int signal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &typedFrom);
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+
 // The terminal's echo is off while the secret is typed, and back on after.
 int ReadTyped(Secret secret, std::string& line) {
     WriteText(STDERR_FILENO, Prompt(secret));
-    termios saved{};
-    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    termios quiet = saved;
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &typedFrom) == 0;
+    termios quiet = typedFrom;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::array<void (*)(int), kEndingSignals.size()> before{};
+    if (terminal) {
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+            before[i] = std::signal(kEndingSignals[i], RestoreAndRaise);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
     const int error = ReadLine(STDIN_FILENO, line);
-    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &typedFrom);
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+            std::signal(kEndingSignals[i], before[i]);
+    }
     WriteText(STDERR_FILENO, "\n");
     return error;
 }
@@ -72,21 +98,27 @@ int ReadFromFile(const std::string& path, std::string& line) {
 
 }  // namespace
 
-std::optional<std::string> ReadSecrets(const std::vector<SecretSource>& sources, Changes& changes) {
+std::optional<SecretError> ReadSecrets(const std::vector<SecretSource>& sources, Changes& changes) {
     for (const SecretSource& source : sources) {
         std::string secret;
         int error = 0;
         if (source.from == "-") {
             error = ::isatty(STDIN_FILENO) == 1 ? ReadTyped(source.secret, secret)
-                                                 : ReadLine(STDIN_FILENO, secret);
+                                                : ReadLine(STDIN_FILENO, secret);
         } else {
             error = ReadFromFile(source.from, secret);
         }
-        if (error != 0) {
-            const std::string from = source.from == "-" ? "standard input" : source.from;
-            return std::string(SecretOption(source.secret)) + ": cannot read " + from + ": " +
-                   std::strerror(error);
-        }
+        const std::string option(SecretOption(source.secret));
+        const std::string from = source.from == "-" ? "standard input" : source.from;
+        // A job without input would otherwise blank the secret on every device.
+        if (error == kNoLine)
+            return SecretError{
+                option + ": " + from + " holds no line (an empty line is an empty secret)", true};
+        if (error != 0)
+            return SecretError{option + ": cannot read " + from + ": " + std::strerror(error)};
+        if (auto unkept = UnkeptValue(secret))
+            return SecretError{option + ": the secret from " + from + " is refused: " + *unkept,
+                               true};
         changes.secrets[static_cast<std::size_t>(source.secret)] = std::move(secret);
     }
     return std::nullopt;

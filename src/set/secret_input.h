@@ -12,8 +12,14 @@
 
 namespace snmpcfg::set {
 
-// Reads each secret in the order given into `changes`. The error, if any,
-// names the option and the system's reason, never the secret.
-std::optional<std::string> ReadSecrets(const std::vector<SecretSource>& sources, Changes& changes);
+struct SecretError {
+    std::string text;    // names the option and the reason, never the secret
+    bool usage = false;  // the command line named a source that gives no secret
+};
+
+// Reads each secret in the order given into `changes`. A source that holds
+// no line at all is refused (one empty line is an empty secret), and so is
+// a secret that the settings file would not give back as it was.
+std::optional<SecretError> ReadSecrets(const std::vector<SecretSource>& sources, Changes& changes);
 
 }  // namespace snmpcfg::set

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "check/check_plan.h"
+#include "settings/settings_text.h"
 
 namespace snmpcfg::set {
 
@@ -52,8 +53,8 @@ std::vector<option> OptionTable() {
                               });
     for (std::size_t i = 0; i < kSecretCount; ++i) {
         const std::string_view name = SecretOption(static_cast<Secret>(i)).substr(2);
-        table.push_back({name.data(), required_argument, nullptr,
-                         kSecretOption + static_cast<int>(i)});
+        table.push_back(
+            {name.data(), required_argument, nullptr, kSecretOption + static_cast<int>(i)});
     }
     return table;
 }
@@ -91,6 +92,14 @@ std::vector<std::string> JoinVersionValue(const std::vector<std::string>& argume
     return joined;
 }
 
+// A text taken as given, unless the file would not give it back as it is.
+std::optional<std::string> Kept(std::optional<std::string>& field, std::string_view option,
+                                const char* value) {
+    if (auto unkept = UnkeptValue(value)) return std::string(option) + " is refused: " + *unkept;
+    field = value;
+    return std::nullopt;
+}
+
 std::optional<std::string> ApplyChange(int option, const char* value, ParsedSetCommand& parsed) {
     Changes& c = parsed.options.changes;
     switch (option) {
@@ -103,11 +112,12 @@ std::optional<std::string> ApplyChange(int option, const char* value, ParsedSetC
         case kPortOption: {
             // The file takes any port; the dialog's box only 1 to 255.
             const std::optional<int> port = check::NumberIn(std::string_view(value), 1, 65535);
-            if (!port) return std::string("--port takes a number from 1 to 65535, not \"") + value + "\"";
+            if (!port)
+                return std::string("--port takes a number from 1 to 65535, not \"") + value + "\"";
             c.port = std::to_string(*port);
             return std::nullopt;
         }
-        case kUserOption: c.user = value; return std::nullopt;
+        case kUserOption: return Kept(c.user, "--user", value);
         case kAuthOption: return Choose(c.authProtocol, kAuthWords, "--auth-protocol", value);
         case kPrivOption: return Choose(c.privProtocol, kPrivWords, "--priv-protocol", value);
         case kEngineOption: {
@@ -117,7 +127,7 @@ std::optional<std::string> ApplyChange(int option, const char* value, ParsedSetC
             c.contextEngineId = value;
             return std::nullopt;
         }
-        case kContextOption: c.contextName = value; return std::nullopt;
+        case kContextOption: return Kept(c.contextName, "--context-name", value);
     }
     return "unknown option";
 }
@@ -198,14 +208,14 @@ std::string SetUsage() {
            "      --priv-password=FILE      the secret itself\n"
            "\n"
            "Options:\n"
-           "  -a, --all              change every *.cfg file in the folder\n"
-           + check::FolderOptionHelp() +
+           "  -a, --all              change every *.cfg file in the folder\n" +
+           check::FolderOptionHelp() +
            "      --create           give a device without a file one, from the dialog's\n"
            "                         defaults and the changes\n"
            "  -n, --dry-run          show what would change, and write nothing\n"
            "      --verify           ask each agent with the new settings first, and save\n"
-           "                         only the devices that answer\n"
-           + check::AgentOptionsHelp() +
+           "                         only the devices that answer\n" +
+           check::AgentOptionsHelp() +
            "\n"
            "Exit status: 0 when every device was changed or already held the values, 1 when\n"
            "any was not, 2 for a usage error.\n";

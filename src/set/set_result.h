@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "set/set_run.h"
+#include "set/device_result.h"
 
 namespace snmpcfg::set {
 

@@ -13,7 +13,9 @@
 #include "check/agent_queries.h"
 #include "check/check_plan.h"
 #include "check/check_run.h"
+#include "check/same_file.h"
 #include "set/device_work.h"
+#include "settings/file_lock.h"
 #include "settings/save_batch.h"
 
 namespace snmpcfg::set {
@@ -21,6 +23,10 @@ namespace snmpcfg::set {
 namespace {
 
 using Status = SetResult::Status;
+using std::chrono::milliseconds;
+
+// A file that another holds locked is not waited for on the first try.
+constexpr milliseconds kNoWait{0};
 
 // Results that wait for an earlier device are held; a device is started only
 // this far ahead of the first one not yet reported, so that memory stays
@@ -45,31 +51,37 @@ class Run {
 public:
     Run(const std::vector<std::string>& addresses, const Changes& changes,
         const SetRunSettings& settings, const SetReport& report, const Clock& clock)
-        : addresses_(addresses), settings_(settings), report_(report),
+        : addresses_(addresses),
+          settings_(settings),
+          report_(report),
           work_(changes, settings, clock) {
         if (settings.verify) {
             queries_ = std::make_unique<check::AgentQueries>(
-                Limits(settings),
-                [this](std::size_t ticket, check::QueryOutcome outcome) {
+                Limits(settings), [this](std::size_t ticket, check::QueryOutcome outcome) {
                     Verified(ticket, std::move(outcome));
                 });
         }
     }
 
     bool Go() {
-        while (reported_ < addresses_.size()) {
+        while (!Finished()) {
             StartMore();
             // A device that the next report waits for is made durable now.
             if (!batched_.empty() && (Pending() == 0 || Holds(batched_, reported_) ||
-                                      Holds(renamed_, reported_))) {
+                                      Holds(renamed_, reported_) || stopped_)) {
                 CommitBatch();
-            } else if (Holds(renamed_, reported_)) {
+            } else if (Holds(renamed_, reported_) || (stopped_ && !renamed_.empty())) {
                 SyncRenamed();
             }
             Report();
-            if (reported_ < addresses_.size() && Pending() > 0) queries_->Wait();
+            if (Finished()) break;
+            if (Pending() > 0) {
+                queries_->Wait();
+            } else if (Stalled()) {
+                RetryLocked();
+            }
         }
-        return notChanged_ == 0;
+        return notChanged_ == 0 && !stopped_;
     }
 
 private:
@@ -79,20 +91,42 @@ private:
         DeviceSettings record;
     };
 
+    // A device whose file another held locked, to be tried again.
+    struct Locked {
+        std::size_t index;
+        bool atSave;  // its agent has answered the record in `waiting_`
+    };
+
     std::size_t Pending() const { return queries_ ? queries_->Pending() : 0; }
 
     static bool Holds(const std::vector<std::size_t>& devices, std::size_t index) {
         return std::find(devices.begin(), devices.end(), index) != devices.end();
     }
 
+    bool InFlight() const { return Pending() > 0 || !batched_.empty() || !renamed_.empty(); }
+
+    // Every device reported; or, once the output closed, everything begun made durable.
+    bool Finished() const {
+        if (stopped_) return !InFlight();
+        return reported_ == addresses_.size();
+    }
+
+    // Nothing moves until the files that others held locked are tried again.
+    bool Stalled() const {
+        const bool startable = started_ < addresses_.size() &&
+                               (!queries_ || started_ < reported_ + LookAhead(settings_));
+        return !locked_.empty() && !InFlight() && !startable && !held_.contains(reported_);
+    }
+
     void StartMore() {
+        if (stopped_) return;
         if (!queries_) return StartNextBatch();
         const std::size_t window = LookAhead(settings_);
         // Devices whose agents are asked first start one at a time, as sockets free up.
         while (started_ < addresses_.size() && started_ < reported_ + window &&
                Pending() < static_cast<std::size_t>(settings_.jobs)) {
-            Take(started_, std::move(StartDevices(started_, 1).front()));
-            ++started_;
+            const std::size_t index = started_++;
+            Take(index, work_.Start(addresses_[index], kNoWait));
             if (batched_.size() >= settings_.batchSize) CommitBatch();
         }
     }
@@ -123,14 +157,15 @@ private:
         const auto share = [&](std::size_t worker) {
             try {
                 for (std::size_t i = worker; i < count; i += workers)
-                    devices[i] = work_.Start(addresses_[first + i]);
+                    devices[i] = work_.Start(addresses_[first + i], kNoWait);
             } catch (...) {
                 failures[worker] = std::current_exception();
             }
         };
         {
             std::vector<std::jthread> helpers;
-            for (std::size_t worker = 1; worker < workers; ++worker) helpers.emplace_back(share, worker);
+            for (std::size_t worker = 1; worker < workers; ++worker)
+                helpers.emplace_back(share, worker);
             share(0);
         }  // every helper has finished here
         for (const std::exception_ptr& failure : failures) {
@@ -140,8 +175,10 @@ private:
     }
 
     void Take(std::size_t index, StartedDevice device) {
+        if (device.locked && !LockWaitOver()) return locked_.push_back({index, false});
         SetResult& result = device.result;
-        const bool settled = result.status == Status::NotChanged || result.status == Status::AlreadySet;
+        const bool settled =
+            result.status == Status::NotChanged || result.status == Status::AlreadySet;
         if (settled || (settings_.dryRun && !queries_)) return Hold(index, std::move(result));
         if (queries_) {
             waiting_.emplace(index, Waiting{std::move(result), std::move(device.record)});
@@ -159,8 +196,9 @@ private:
     void Verify(std::size_t index) {
         check::Plan plan = check::PlanCheck(waiting_.at(index).record);
         if (auto* unusable = std::get_if<check::Unusable>(&plan)) {
-            return Verified(index, {check::Verdict::Unusable,
-                                    "settings cannot be used: " + unusable->reason, {}, 0});
+            return Verified(
+                index,
+                {check::Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
         }
         queries_->Start(index, std::get<check::AgentPlan>(std::move(plan)));
     }
@@ -169,18 +207,58 @@ private:
     void Verified(std::size_t index, check::QueryOutcome outcome) {
         Waiting& waiting = waiting_.at(index);
         waiting.result.verdict = outcome.verdict;
-        std::optional<std::string> failure;
-        PreparedReplacement replacement;
         if (outcome.verdict != check::Verdict::Ok) {
-            failure = "the agent does not answer the new settings: " + outcome.reason;
-        } else if (!settings_.dryRun) {
-            failure = work_.Prepare(addresses_[index], waiting.record, replacement);
+            return Settle(index, "the agent does not answer the new settings: " + outcome.reason);
         }
-        if (!failure && !settings_.dryRun) return Batch(index, std::move(replacement));
-        SetResult result = std::move(waiting.result);
+        if (settings_.dryRun) return Settle(index, std::nullopt);
+        SaveAnswered(index, kNoWait);
+    }
+
+    // The save of a device whose agent answered: the changes made again to
+    // the record as it stands now.
+    void SaveAnswered(std::size_t index, milliseconds lockWait) {
+        Waiting& waiting = waiting_.at(index);
+        StartedDevice device = work_.Save(addresses_[index], waiting.record, lockWait);
+        if (device.locked && !LockWaitOver()) return locked_.push_back({index, true});
+        device.result.verdict = waiting.result.verdict;
+        waiting.result = std::move(device.result);
+        const Status status = waiting.result.status;
+        if (status == Status::NotChanged || status == Status::AlreadySet)
+            return Settle(index, std::nullopt);
+        Batch(index, std::move(device.replacement));
+    }
+
+    // A device that goes no further: not changed for `failure`, or as it is.
+    void Settle(std::size_t index, std::optional<std::string> failure) {
+        SetResult result = std::move(waiting_.at(index).result);
         waiting_.erase(index);
         if (failure) NotChanged(result, std::move(*failure));
         Hold(index, std::move(result));
+    }
+
+    // Whether the files that others hold locked have had their one wait:
+    // a file still locked then is not changed.
+    bool LockWaitOver() const {
+        return lockDeadline_ && std::chrono::steady_clock::now() >= *lockDeadline_;
+    }
+
+    // The files that others held locked, tried again in the order given:
+    // together they wait for their locks no longer than one file would.
+    void RetryLocked() {
+        if (!lockDeadline_) lockDeadline_ = std::chrono::steady_clock::now() + kLockWait;
+        std::vector<Locked> locked;
+        locked.swap(locked_);
+        for (const Locked& device : locked) {
+            const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                                       *lockDeadline_ - std::chrono::steady_clock::now());
+            const milliseconds wait = std::chrono::ceil<milliseconds>(left);
+            if (device.atSave) {
+                SaveAnswered(device.index, wait);
+            } else {
+                Take(device.index, work_.Start(addresses_[device.index], wait));
+            }
+            if (batched_.size() >= settings_.batchSize) CommitBatch();
+        }
     }
 
     // The batch's replacements go in place; the devices of the batch before
@@ -208,28 +286,26 @@ private:
                 Fail(index, flushed);
                 continue;
             }
-            Hold(index, std::move(waiting_.at(index).result));
-            waiting_.erase(index);
+            Settle(index, std::nullopt);
         }
         renamed_.clear();
     }
 
     void Fail(std::size_t index, std::error_code error) {
-        SetResult result = std::move(waiting_.at(index).result);
-        waiting_.erase(index);
-        NotChanged(result, work_.FileFailure(addresses_[index], error));
-        Hold(index, std::move(result));
+        Settle(index, work_.FileFailure(addresses_[index], error));
     }
 
     void Hold(std::size_t index, SetResult result) { held_.emplace(index, std::move(result)); }
 
     void Report() {
-        for (auto next = held_.find(reported_); next != held_.end(); next = held_.find(reported_)) {
+        for (auto next = held_.find(reported_); next != held_.end() && !stopped_;
+             next = held_.find(reported_)) {
             if (next->second.status == Status::NotChanged) ++notChanged_;
-            report_.result(next->second);
+            stopped_ = !report_.result(next->second);
             held_.erase(next);
             ++reported_;
-            if (report_.progress) report_.progress(reported_, addresses_.size(), notChanged_);
+            if (report_.progress && !stopped_)
+                report_.progress(reported_, addresses_.size(), notChanged_);
         }
     }
 
@@ -243,6 +319,9 @@ private:
     SaveBatch batch_;
     std::vector<std::size_t> batched_;  // the devices in batch_, in the order added
     std::vector<std::size_t> renamed_;  // in place, their renames not yet flushed
+    std::vector<Locked> locked_;        // in the order given
+    std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
+    bool stopped_ = false;                          // the output closed
     std::future<std::vector<StartedDevice>> next_;  // the batch after the one taken last
     std::size_t started_ = 0;
     std::size_t reported_ = 0;
@@ -257,15 +336,28 @@ std::size_t BatchThatFits(int jobs) {
     // Three for a record of the batch being put in place, and three for
     // one of the batch being written meanwhile.
     constexpr std::size_t kPerRecord = 6;
-    const int fitted = check::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord),
-                                          kOtherDescriptors);
-    const std::size_t room = fitted > jobs ? static_cast<std::size_t>(fitted - jobs) / kPerRecord : 0;
+    const int fitted =
+        check::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord), kOtherDescriptors);
+    const std::size_t room =
+        fitted > jobs ? static_cast<std::size_t>(fitted - jobs) / kPerRecord : 0;
     return std::clamp(room, kSmallest, kLargest);
 }
 
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             const SetRunSettings& settings, const SetReport& report, const Clock& clock) {
-    return Run(addresses, changes, settings, report, clock).Go();
+    check::OncePerFile<SetResult> once(settings.folder, addresses);
+    std::size_t told = 0;
+    std::size_t notChanged = 0;
+    SetReport files;
+    files.result = [&](const SetResult& result) {
+        return once.Reported(result, [&](const SetResult& line) {
+            if (!report.result(line)) return false;
+            if (line.status == Status::NotChanged) ++notChanged;
+            if (report.progress) report.progress(++told, addresses.size(), notChanged);
+            return true;
+        });
+    };
+    return Run(once.Files(), changes, settings, files, clock).Go();
 }
 
 }  // namespace snmpcfg::set

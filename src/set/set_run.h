@@ -5,41 +5,21 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "check/check_defaults.h"
-#include "check/check_result.h"
 #include "set/changes.h"
-#include "set/device_change.h"
+#include "set/device_result.h"
+#include "set/run_settings.h"
 #include "settings/clock.h"
 
 namespace snmpcfg::set {
 
-struct SetResult {
-    enum class Status { Changed, Created, AlreadySet, NotChanged };
-    std::string address;
-    Status status = Status::NotChanged;
-    bool dryRun = false;                   // Changed and Created say what would be
-    std::string reason;                    // for NotChanged
-    std::optional<check::Verdict> verdict;  // the agent's answer to the new settings, if asked
-    std::vector<KeyChange> keys;           // for Changed and Created
-};
-
-struct SetRunSettings {
-    std::string folder;  // ends in "/"
-    bool create = false;
-    bool dryRun = false;
-    bool verify = false;
-    double timeoutSeconds = check::kDefaultTimeoutSeconds;
-    int retries = check::kDefaultRetries;
-    int jobs = check::kDefaultJobs;
-    std::size_t batchSize = 128;  // records saved per flush (BatchThatFits)
-};
-
 struct SetReport {
-    std::function<void(const SetResult&)> result;
+    // False when the result could not be handed on (the output is closed):
+    // the run then finishes and makes durable what it has begun, starts
+    // nothing more and reports nothing more.
+    std::function<bool(const SetResult&)> result;
     // Called after each result: done, total, not changed.
     std::function<void(std::size_t, std::size_t, std::size_t)> progress;
 };
@@ -53,7 +33,12 @@ inline constexpr int kOtherDescriptors = 64;
 // to 1024. Raises the limit as far as the system lets it.
 std::size_t BatchThatFits(int jobs);
 
-// True when every device was changed or already held the values.
+// True when every device was changed or already held the values, and every
+// result was handed on. A file that several addresses name (the same
+// address twice, or a link) is changed once, and each of them is told its
+// result. A file that another program holds locked holds up no other
+// device: it is tried again once the others are done, all such files
+// within one wait for a lock.
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             const SetRunSettings& settings, const SetReport& report,
             const Clock& clock = SystemClock());

@@ -5,8 +5,10 @@
 // locked until the save has replaced it, so that no other save comes
 // between the read and the replacement.
 
+#include <chrono>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "settings/settings_path.h"
 #include "settings/whole_file.h"
@@ -34,10 +36,17 @@ public:
     // missing file gives no_such_file_or_directory with `held.file.exists`
     // false. A symbolic link at the name is followed as LocateSettingsFile
     // follows it.
-    std::error_code Read(const std::string& name, Access access, HeldFile& held) const;
+    // A lock held by another is waited for `lockWait` at most.
+    std::error_code Read(const std::string& name, Access access, HeldFile& held,
+                         std::chrono::milliseconds lockWait = kLockWait) const;
+
+    // Removes the temporary files that killed saves left beside a file read
+    // for a save (temporary_names.h); the folder is listed once, here.
+    void RemoveLeftTemporaries(const HeldFile& held) const;
 
 private:
     std::string folder_;
+    std::vector<std::string> temporaries_;  // in the folder when it was found
     SettingsLocation found_;  // the folder itself; no descriptor when it was not found
 };
 
@@ -46,6 +55,7 @@ private:
 bool NewFileAt(const HeldFile& held, std::error_code error);
 
 // Opens and reads the file at `path` on its own, as FolderFiles::Read does.
-std::error_code ReadHeldFile(const std::string& path, Access access, HeldFile& held);
+std::error_code ReadHeldFile(const std::string& path, Access access, HeldFile& held,
+                             std::chrono::milliseconds lockWait = kLockWait);
 
 }  // namespace snmpcfg

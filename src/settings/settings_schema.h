@@ -62,6 +62,8 @@ inline constexpr std::array<SettingsKey, 16> kSettingsKeys = {{
 
 // The codes stored, as decimal text, under Version, AuthProtocol,
 // PrivProtocol and SecurityLevel. Version stores SNMP's own version numbers.
+inline constexpr std::array<std::string_view, 4> kCodedKeys = {"Version", "AuthProtocol",
+                                                               "PrivProtocol", "SecurityLevel"};
 enum class SnmpVersion { V1 = 0, V2c = 1, V3 = 3 };
 enum class AuthProtocol { None = 0, HmacMd5 = 1, HmacSha = 2 };
 enum class PrivProtocol { None = 0, CbcDes = 1, CbcIdea = 2 };

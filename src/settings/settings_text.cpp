@@ -82,6 +82,14 @@ void Raising(const std::string& path, Step step) {
 
 }  // namespace
 
+std::optional<std::string> UnkeptValue(std::string_view value) {
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        return "it holds a line break or a NUL byte, which the settings file cannot hold";
+    if (ini::TrimBlanks(value).size() != value.size())
+        return "it begins or ends with a blank or a tab, which the settings file does not keep";
+    return std::nullopt;
+}
+
 std::error_code ReadSettingsText(const std::string& path, std::string& bytes) {
     HeldFile held;
     const std::error_code error = ReadHeldFile(path, Access::Read, held);

@@ -19,6 +19,11 @@ namespace snmpcfg {
 // whole_file.h). Running out of memory raises std::bad_alloc.
 std::error_code ReadSettingsText(const std::string& path, std::string& bytes);
 
+// Why a value would not read back from the file exactly as it was written:
+// the reader drops blanks and tabs at either end of a value, and a line
+// break or a NUL byte cannot be written at all. Nothing when it would.
+std::optional<std::string> UnkeptValue(std::string_view value);
+
 // Reads the file once, applies the writes in turn by the INI rules, and
 // replaces the file once, so that it holds either all of them or none; a
 // file that they leave as it was is not touched. A file that cannot be

@@ -1,11 +1,11 @@
 #include "settings/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -14,6 +14,7 @@
 #include "settings/file_error.h"
 #include "settings/file_lock.h"
 #include "settings/file_system.h"
+#include "settings/temporary_names.h"
 
 namespace snmpcfg {
 
@@ -172,14 +173,19 @@ bool WithFreeName(std::string& pattern, Make make) {
 int OpenTemporary(int folder, std::string& pattern, TempFile& temp, bool& unnamed) {
     int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
     unnamed = fd >= 0;
-    if (unnamed) return fd;
-    const bool made = WithFreeName(pattern, [&](const std::string& name) {
-        fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      kNewFileMode);
-        return fd >= 0;
-    });
-    if (made) temp.Named(pattern);
-    return made ? fd : -1;
+    if (!unnamed) {
+        const bool made = WithFreeName(pattern, [&](const std::string& name) {
+            fd = ::openat(folder, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+            return fd >= 0;
+        });
+        if (!made) return -1;
+        temp.Named(pattern);
+    }
+    // Held until the descriptor goes: a later save removes only a temporary
+    // file that no live save holds (temporary_names.h).
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
 }
 
 // Gives an unnamed file a name. The descriptor itself is named where this
@@ -196,22 +202,8 @@ bool LinkDescriptor(int fd, int folder, const char* name) {
 }
 
 bool NameUnnamed(int fd, int folder, std::string& pattern) {
-    return WithFreeName(pattern, [&](const std::string& name) {
-        return LinkDescriptor(fd, folder, name.c_str());
-    });
-}
-
-// The temporary file's name: the file's own between a dot and six random
-// characters, with the file's name cut short where the whole would be longer
-// than a name may be, so that a long name too is replaced and not rewritten
-// in place.
-std::string TemporaryPattern(const std::string& name) {
-    constexpr std::size_t kLongestName = NAME_MAX;
-    constexpr std::string_view kSuffix = ".XXXXXX";
-    const std::size_t room = kLongestName - 1 - kSuffix.size();
-    std::string pattern = ".";
-    pattern.append(name, 0, room).append(kSuffix);
-    return pattern;
+    return WithFreeName(
+        pattern, [&](const std::string& name) { return LinkDescriptor(fd, folder, name.c_str()); });
 }
 
 // The temporary file that becomes the file: open, written, not yet named
@@ -227,8 +219,7 @@ struct Replacement {
 enum class Flush { Now, ByCaller };
 
 ReplaceResult WriteReplacement(const SettingsLocation& where, const std::string& bytes,
-                               const OpenedFile* existing, Replacement& replacement,
-                               Flush flush) {
+                               const OpenedFile* existing, Replacement& replacement, Flush flush) {
     const int folder = where.Folder();
     replacement.pattern = TemporaryPattern(where.name);
     replacement.fd = Descriptor(
@@ -294,7 +285,8 @@ std::error_code OpenChecked(const SettingsLocation& where, Access access, Opened
         if (std::error_code error = CheckStoredFile(named.Get())) return error;
     }
     if (!TrustedIn(where.folderInfo, file.info.st_uid)) return SystemError(EACCES);
-    if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return SystemError(EFBIG);
+    if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize)
+        return SystemError(EFBIG);
     if (access == Access::ReadWrite && (file.info.st_mode & 0222) == 0) return SystemError(EACCES);
     // The file just checked, opened again through its descriptor: no other
     // file can take its name in between. No read of a regular file waits
@@ -308,19 +300,21 @@ std::error_code OpenChecked(const SettingsLocation& where, Access access, Opened
 
 }  // namespace
 
-std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file) {
+std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file,
+                                 std::chrono::milliseconds lockWait) {
     const LockKind kind = access == Access::Read ? LockKind::Shared : LockKind::Exclusive;
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
         file = OpenedFile{};
         if (std::error_code error = OpenChecked(where, access, file)) return error;
-        if (std::error_code error = LockFile(file.fd.Get(), kind)) return error;
+        if (std::error_code error = LockFile(file.fd.Get(), kind, lockWait)) return error;
         // Another save may have replaced the file while this one waited for
         // the lock: what it locked is then an old file that no name holds.
         // A load may read that old file; a save must work on the file under
         // the name. A save in place meanwhile may have changed the size.
         if (::fstat(file.fd.Get(), &file.info) != 0) return LastSystemError();
         if (access == Access::ReadWrite && !StillNamed(where, file.info)) continue;
-        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize) return SystemError(EFBIG);
+        if (static_cast<std::size_t>(file.info.st_size) > kMaxSettingsFileSize)
+            return SystemError(EFBIG);
         return {};
     }
     return FileError::KeptChanging;
@@ -349,6 +343,7 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes) {
 std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
                                  const OpenedFile* existing) {
     if (bytes.size() > kMaxSettingsFileSize) return SystemError(EFBIG);
+    RemoveLeftTemporaries(where, TemporaryNames(where.Folder()));
     const ReplaceResult replaced = ReplaceByRename(where, bytes, existing);
     if (replaced.outcome != Replaced::NoTempFile) return replaced.error;
     return RewriteInPlace(where, bytes, existing);

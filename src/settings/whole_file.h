@@ -4,12 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <system_error>
 
 #include "settings/descriptor.h"
+#include "settings/file_lock.h"
 #include "settings/settings_path.h"
 
 namespace snmpcfg {
@@ -37,8 +39,10 @@ struct OpenedFile {
 // The file is then locked (file_lock.h): shared for Read, exclusive for
 // ReadWrite, until `file` goes. A file that another save replaced while this
 // one waited for its lock is let go, and the name opened again, a few times
-// at most (FileError::KeptChanging).
-std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file);
+// at most (FileError::KeptChanging). A lock that another holds is waited
+// for `lockWait` at most (FileError::Locked).
+std::error_code OpenSettingsFile(const SettingsLocation& where, Access access, OpenedFile& file,
+                                 std::chrono::milliseconds lockWait = kLockWait);
 
 // All the bytes of an opened file; EFBIG when it has grown past the limit.
 // Running out of memory raises std::bad_alloc.
@@ -52,7 +56,10 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes);
 // temporary file can be made, or it could not get the old file's owner, the
 // old file (opened ReadWrite) is rewritten in place. A new file gets mode
 // 0600. The error says why the file could not be written (none when it was);
-// no temporary file stays behind.
+// no temporary file stays behind. A kill can leave one, under a hidden name
+// beside the file (temporary_names.h), when it comes between the naming of
+// the temporary file and its rename, or at any time where the file system
+// cannot make it unnamed; the next save of the file removes it.
 std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
                                  const OpenedFile* existing);
 

@@ -11,10 +11,10 @@
 
 #include "check/check_plan.h"
 #include "dialog/configuration.h"
-#include "support/form_fixture.h"
 #include "set/set_run.h"
-#include "support/file_fixture.h"
 #include "support/fake_clock.h"
+#include "support/file_fixture.h"
+#include "support/form_fixture.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg::set {
@@ -28,7 +28,8 @@ const std::string kV2cFile =
     "SecurityLevel=0\nContextName=\nGetCommStr=public\nSetCommStr=private\nUpdateDate=1/1/01\n"
     "UpdateTime=1:01:01 am\nSecurityModel=3\n\n[Site]\nRack=4\n";
 const std::string kV3File =
-    "[Program Information]\r\nAgentIP=10.1.2.3\r\nAgentPort=1161\r\nVersion=3\r\nSecurityName=ops\r\n"
+    "[Program "
+    "Information]\r\nAgentIP=10.1.2.3\r\nAgentPort=1161\r\nVersion=3\r\nSecurityName=ops\r\n"
     "AuthPassword=auth-pass-1\r\nPrivPassword=priv-pass-1\r\nAuthProtocol=2\r\nPrivProtocol=1\r\n"
     "ContextEngineID=\r\nSecurityLevel=2\r\nContextName=\r\nGetCommStr=\r\nSetCommStr=\r\n"
     "UpdateDate=1/1/01\r\nUpdateTime=1:01:01 am\r\nSecurityModel=3\r\n";
@@ -116,7 +117,10 @@ protected:
         settings.folder = setFolder.Path().string() + "/";
         SetReport report;
         std::vector<SetResult> results;
-        report.result = [&](const SetResult& r) { results.push_back(r); };
+        report.result = [&](const SetResult& r) {
+            results.push_back(r);
+            return true;
+        };
         EXPECT_TRUE(RunSet({kAddress}, c.changes, settings, report, clock));
         EXPECT_EQ(results.size(), 1u);
         return test::ReadBytes(path);

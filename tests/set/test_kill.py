@@ -36,7 +36,8 @@ class KilledRuns(unittest.TestCase):
         names = set(a + ".cfg" for a in self.addresses)
         for name in os.listdir(self.folder):
             # A replacement killed between its naming and its rename stays
-            # under a hidden name; the files themselves are never touched.
+            # under a hidden name until the file's next save; the files
+            # themselves are never touched.
             self.assertTrue(name in names or name.startswith("."), name)
         for a in self.addresses:
             path = self.folder + a + ".cfg"
@@ -67,5 +68,7 @@ class KilledRuns(unittest.TestCase):
         finished = run("--folder", self.folder, "--port", "3000", "--all")
         self.assertEqual(finished.returncode, 0, finished.stdout[-2000:])
         self.assert_every_file_whole({"3000"})
+        # The run that saved every file again took away what the kills left.
+        self.assertEqual([name for name in os.listdir(self.folder) if name.startswith(".")], [])
         again = run("--folder", self.folder, "--port", "3000", "--all")
         self.assertEqual(set(line.split(": ", 1)[1] for line in again.stdout.splitlines()), {"already set"})

@@ -1,0 +1,277 @@
+"""What a careless operator or another user does to a run of snmpcfg-set,
+and what must hold all the same: a change saved meanwhile is kept, an
+empty secret source changes nothing, a file named twice or locked by
+another holds up nothing, a closed output ends the run cleanly, a
+temporary file that a killed save left is cleaned up, and a record that
+the dialog cannot read says which key is at fault."""
+
+import fcntl
+import os
+import pty
+import pwd
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+import unittest
+
+from set_fixture import KEYS, PROGRAM, read_record, run, v2c_file
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check"))
+from scripted_agent import ScriptedAgent, v2c_response  # noqa: E402
+
+DEVICE = "127.0.0.1"  # the scripted agent's
+NEW = "new-community-5b1c"
+OTHER = "other-change-93aa"
+
+
+def write(path, text, mode=0o600):
+    with open(path, "w") as out:
+        out.write(text)
+    os.chmod(path, mode)
+    return path
+
+
+def as_nobody():
+    nobody = pwd.getpwnam("nobody")
+    return ["setpriv", "--reuid={}".format(nobody.pw_uid), "--regid={}".format(nobody.pw_gid),
+            "--clear-groups"]
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.folder = self.work.name + "/"
+        self.secret = write(self.work.name + "/secret", NEW + "\n")
+        self.other = write(self.work.name + "/other", OTHER + "\n")
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def record(self, address):
+        return dict(read_record(self.folder + address + ".cfg"))
+
+
+class HeldAgent:
+    """An agent on 127.0.0.1 that answers each request only once the test
+    lets it, so that the test can act while a --verify run waits."""
+
+    def __init__(self):
+        self.asked = threading.Event()
+        self.answer = threading.Event()
+        self.agent = ScriptedAgent(self._script)
+
+    def _script(self, request):
+        self.asked.set()
+        self.answer.wait(20)
+        return v2c_response(request, "held", "held agent")
+
+    def stop(self):
+        self.answer.set()
+        self.agent.stop()
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+class ChangedWhileAsked(Folder):
+    """--verify saves its change onto the record as it stands at the save."""
+
+    def verify_while(self, meanwhile):
+        agent = HeldAgent()
+        self.addCleanup(agent.stop)
+        v2c_file(self.folder, DEVICE, port=agent.agent.port)
+        process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--verify", "--timeout", "20",
+                                    "--retries", "0", "--read-community=" + self.secret, DEVICE],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertTrue(agent.asked.wait(20))
+        meanwhile()
+        agent.answer.set()
+        output, errors = process.communicate(timeout=30)
+        return process.returncode, output
+
+    def test_each_change_made_meanwhile(self):
+        path = self.folder + "127.0.0.1.cfg"
+        cases = [
+            # what another run does while the agent is asked, the exit status, the line, the file after
+            ("write community changed", lambda: self.assertEqual(run(
+                "--folder", self.folder, "--write-community=" + self.other, DEVICE).returncode, 0),
+             0, DEVICE + ": changed GetCommStr (changed)", {"GetCommStr": NEW, "SetCommStr": OTHER}),
+            ("port changed", lambda: self.assertEqual(run(
+                "--folder", self.folder, "--port", "2161", DEVICE).returncode, 0),
+             1, DEVICE + ": not changed, the settings file changed while its agent was asked; run again "
+                "to try the settings it holds now", {"AgentPort": "2161", "GetCommStr": "old-community-1"}),
+            ("file removed", lambda: os.unlink(path), 1,
+             DEVICE + ": not changed, no settings file {} (--create makes one)".format(path), None),
+        ]
+        for name, meanwhile, status, line, after in cases:
+            with self.subTest(name):
+                status_seen, output = self.verify_while(meanwhile)
+                self.assertEqual((status_seen, output.splitlines()), (status, [line]))
+                if after is None:
+                    self.assertFalse(os.path.exists(path))
+                    continue
+                record = self.record(DEVICE)
+                self.assertEqual({key: record[key] for key in after}, after)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+class SecretSources(Folder):
+    """A source without a line, or a secret that the file would not give
+    back, is refused before anything is written, with or without --dry-run."""
+
+    def test_refused_sources_and_texts(self):
+        v2c_file(self.folder, "10.0.0.1")
+        before = open(self.folder + "10.0.0.1.cfg", "rb").read()
+        cases = [
+            ("standard input empty", ["--write-community=-"], "", "standard input holds no line"),
+            ("empty file", ["--write-community=" + write(self.folder + "empty", "")], None,
+             "holds no line"),
+            ("blank at the end", ["--read-community=" + write(self.folder + "blank", "public \n")], None,
+             "begins or ends with a blank or a tab"),
+            ("tab at the start", ["--auth-password=-"], "\tpass\n", "begins or ends with a blank or a tab"),
+            ("NUL inside", ["--read-community=" + write(self.folder + "nul", "pub\0lic\n")], None,
+             "line break or a NUL byte"),
+            ("CR inside", ["--read-community=-"], "pub\rlic\n", "line break or a NUL byte"),
+            ("user with a blank", ["--user", "ops "], None, "begins or ends with a blank or a tab"),
+        ]
+        for name, options, given, reason in cases:
+            for dry in ([], ["--dry-run"]):
+                with self.subTest(name, dry=dry):
+                    stdin = subprocess.DEVNULL if given is None or given == "" else None
+                    result = subprocess.run([PROGRAM, "--folder", self.folder] + dry + options + ["10.0.0.1"],
+                                            input=given if given else None, stdin=stdin,
+                                            capture_output=True, text=True, timeout=30)
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertIn(reason, result.stderr)
+                    self.assertEqual(result.stdout, "")
+                    self.assertEqual(open(self.folder + "10.0.0.1.cfg", "rb").read(), before)
+
+    def test_one_empty_line_is_an_empty_secret(self):
+        v2c_file(self.folder, "10.0.0.1")
+        result = run("--folder", self.folder, "--write-community=-", "10.0.0.1", input="\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.record("10.0.0.1")["SetCommStr"], "")
+
+    def test_interrupted_prompt_gives_the_echo_back(self):
+        v2c_file(self.folder, "10.0.0.1")
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        self.addCleanup(os.close, follower)
+        process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--read-community=-", "10.0.0.1"],
+                                   stdin=follower, stdout=subprocess.PIPE, stderr=follower,
+                                   start_new_session=True)
+        shown = b""
+        while b"Read community: " not in shown:
+            self.assertTrue(select.select([leader], [], [], 10)[0], shown)
+            shown += os.read(leader, 1024)
+        deadline = time.monotonic() + 10
+        while termios.tcgetattr(follower)[3] & termios.ECHO and time.monotonic() < deadline:
+            time.sleep(0.01)  # the echo goes off after the prompt
+        process.send_signal(signal.SIGINT)
+        process.wait(timeout=10)
+        self.assertEqual(process.returncode, -signal.SIGINT)
+        self.assertTrue(termios.tcgetattr(follower)[3] & termios.ECHO)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+class SameFileAndLocks(Folder):
+    def test_a_file_named_twice_is_changed_once_and_told_to_each_line(self):
+        v2c_file(self.folder, "10.0.0.1")
+        v2c_file(self.folder, "10.0.0.2")
+        os.symlink("10.0.0.1.cfg", self.folder + "10.0.0.9.cfg")
+        result = run("--folder", self.folder, "--port", "1161", "10.0.0.1", "10.0.0.2", "10.0.0.1",
+                     "10.0.0.9", timeout=8)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(result.stdout.splitlines(), [
+            "10.0.0.1: changed AgentPort 161 -> 1161", "10.0.0.2: changed AgentPort 161 -> 1161",
+            "10.0.0.1: changed AgentPort 161 -> 1161", "10.0.0.9: changed AgentPort 161 -> 1161"])
+        self.assertEqual(self.record("10.0.0.1")["AgentPort"], "1161")
+
+    def test_files_locked_by_another_user_hold_up_nothing(self):
+        os.chmod(self.work.name, 0o755)
+        addresses = ["10.0.1.{}".format(n) for n in range(1, 41)]
+        locked = addresses[5], addresses[17], addresses[30]
+        for a in addresses:
+            os.chmod(v2c_file(self.folder, a), 0o644)
+        holders = [subprocess.Popen(as_nobody() + ["flock", "-x", self.folder + a + ".cfg", "sleep", "60"])
+                   for a in locked]
+        for holder in holders:
+            self.addCleanup(holder.wait)
+            self.addCleanup(holder.kill)
+        time.sleep(0.5)  # the locks are taken
+        process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--port", "1161"] + addresses,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(2)
+        # While the run waits for the locked files, no other file is held.
+        with open(self.folder + addresses[0] + ".cfg") as other:
+            fcntl.flock(other, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        output, _ = process.communicate(timeout=20)  # one wait, not one per file
+        lines = output.splitlines()
+        self.assertEqual([line.split(":")[0] for line in lines], addresses)
+        for a, line in zip(addresses, lines):
+            if a in locked:
+                self.assertIn("not changed", line)
+                self.assertIn("Another save holds the file locked", line)
+            else:
+                self.assertEqual(line, a + ": changed AgentPort 161 -> 1161")
+        self.assertEqual(process.returncode, 1)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+class ClosedOutputAndLeftovers(Folder):
+    def test_a_closed_output_ends_the_run_cleanly(self):
+        addresses = ["10.2.{}.{}".format(n // 250, n % 250 + 1) for n in range(3000)]
+        for a in addresses:
+            v2c_file(self.folder, a)
+        process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--port", "1161", "--all"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        process.stdout.readline()
+        process.stdout.close()
+        errors = process.stderr.read().decode()
+        process.wait(timeout=60)
+        self.assertEqual(process.returncode, 1, errors)
+        self.assertIn("write error: Broken pipe", errors)
+        names = set(os.listdir(self.folder)) - {"secret", "other"}
+        self.assertEqual(names, set(a + ".cfg" for a in addresses))
+        ports = set()
+        for a in addresses:
+            record = read_record(self.folder + a + ".cfg")
+            self.assertEqual([key for key, _ in record], KEYS)
+            ports.add(dict(record)["AgentPort"])
+        self.assertIn("1161", ports)
+
+    def test_a_temporary_file_left_by_a_kill_goes_with_the_next_save(self):
+        v2c_file(self.folder, "10.0.0.1")
+        left = write(self.folder + ".10.0.0.1.cfg.k9Xq2Z", "[Program Information]\nGetCommStr=secret\n")
+        live = write(self.folder + ".10.0.0.1.cfg.Live01", "being written\n")
+        other = write(self.folder + ".10.0.0.2.cfg.k9Xq2Z", "another file's\n")
+        with open(live) as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # a save that still runs
+            result = run("--folder", self.folder, "--port", "1161", "10.0.0.1")
+            self.assertEqual(result.returncode, 0, result.stdout)
+            self.assertFalse(os.path.exists(left))
+            self.assertTrue(os.path.exists(live))
+            self.assertTrue(os.path.exists(other))
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+class UnreadableRecords(Folder):
+    def test_the_key_that_keeps_the_form_from_the_record_is_named(self):
+        cases = [
+            ("AgentIP=10.0.0.1\nAgentPort=161\nGetCommStr=public\nSetCommStr=private\n",
+             "Form initial failure! (Version is missing or empty)"),
+            ("AgentIP=10.0.0.1\nAgentPort=161\nVersion=1\nAuthProtocol=x\n",
+             "Form initial failure! (AuthProtocol is not a whole number)"),
+        ]
+        for text, reason in cases:
+            with self.subTest(reason):
+                write(self.folder + "10.0.0.1.cfg", "[Program Information]\n" + text)
+                result = run("--folder", self.folder, "--port", "1161", "10.0.0.1")
+                self.assertEqual(result.stdout, "10.0.0.1: not changed, " + reason + "\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
