@@ -246,6 +246,9 @@ ReplaceResult RenameReplacement(const SettingsLocation& where, Replacement& repl
     if (::renameat(folder, replacement.temp.Name().c_str(), folder, where.name.c_str()) != 0)
         return Outcome(Replaced::Failed);
     replacement.temp.Keep();
+    // It is the file now, and no temporary: a descriptor that outlives this
+    // save (a batch keeps one for its flush) must not hold it locked.
+    ::flock(replacement.fd.Get(), LOCK_UN);
     return {Replaced::Done, {}};
 }
 

@@ -65,8 +65,12 @@ TEST_P(LookAhead, DevicesWaitingForAnEarlierOneAreBounded) {
     test::TempFolder folder;
     DeviceSettings record = NewDeviceSettings();
     record.AgentIP = kAddress;
-    SaveDeviceSettings(record, SettingsFilePath(folder.Path().string() + "/", kAddress));
-    const std::vector<std::string> addresses(c.window * 3, kAddress);
+    // Files of their own: a file that several addresses name is asked once.
+    std::vector<std::string> addresses;
+    for (std::size_t i = 0; i < c.window * 3; ++i) {
+        addresses.push_back("device" + std::to_string(i));
+        SaveDeviceSettings(record, SettingsFilePath(folder.Path().string() + "/", addresses.back()));
+    }
 
     RunSettings settings;
     settings.folder = folder.Path().string() + "/";

@@ -156,7 +156,8 @@ const RuleCase kRuleCases[] = {
      Make([](Changes& c) { c.port = "162"; }), Outcome::Refused, {},
      "Warning : IP Address is invalid!"},
     {"RecordTheFormCannotFill", With({{"AgentIP", "10.0.0.9"}, {"Version", "x"}}),
-     Make([](Changes& c) { c.port = "162"; }), Outcome::Refused, {}, "Form initial failure!"},
+     Make([](Changes& c) { c.port = "162"; }), Outcome::Refused, {},
+     "Form initial failure! (Version is not a whole number)"},
 };
 
 class Rules : public ::testing::TestWithParam<RuleCase> {};
