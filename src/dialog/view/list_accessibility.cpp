@@ -46,10 +46,10 @@ public:
         return {};
     }
 
+    // With no item and no text, the list is named by its caption.
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value || kind == QAccessible::Name) {
-            return List()->currentText();  // the edit part's text when editable
-        }
+        if (kind == QAccessible::Value) return Shown();
+        if (kind == QAccessible::Name && !Shown().isEmpty()) return Shown();
         return QAccessibleWidget::text(kind);
     }
 
@@ -96,7 +96,7 @@ public:
 
 private:
     QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
-    QString Shown() const { return List()->currentText(); }
+    QString Shown() const { return List()->currentText(); }  // the edit part's text when editable
     bool WholeSelected() const { return !List()->isEditable() && !Shown().isEmpty(); }
 };
 
