@@ -1,7 +1,8 @@
 """Edits that assistive technology makes over the accessibility bus (AT-SPI
-EditableText), as a voice-control tool or a screen reader makes them: each
-is taken or refused as the same text typed into the box would be, and OK
-saves what the boxes show. The built program under Xvfb; the settings file
+EditableText and the actions of a list's items), as a voice-control tool or
+a screen reader makes them: each is taken or refused as the same text typed
+into the box, or the same item picked, would be, and OK saves what the
+dialog shows. The built program under Xvfb; the settings file
 read back after OK."""
 
 import unittest
@@ -113,6 +114,28 @@ class BusEdits(BusSession):
         for caption, _, key, value in V3_EDITS:
             with self.subTest(caption=caption):
                 self.assertEqual(saved[key], value)
+
+    def test_list_items_are_picked_by_their_action(self):
+        self.open_stored(stored(version=3))
+
+        def act_on(caption, item_name):
+            item = next(n for n in nodes(self.list_named(caption))
+                        if n.getRole() == self.atspi.ROLE_LIST_ITEM and n.name == item_name)
+            item.queryAction().doAction(0)
+
+        def selected(caption):
+            return [n.name for n in nodes(self.list_named(caption))
+                    if n.getRole() == self.atspi.ROLE_LIST_ITEM and n.getState().contains(self.atspi.STATE_SELECTED)]
+
+        # The level follows from the protocols: its list is disabled.
+        act_on("Security Level", "NoAuthNoPriv")
+        self.assertEqual(selected("Security Level"), ["AuthPriv"])
+        # No authentication takes the privacy protocol and the level down with it.
+        act_on("Auth Protocol", "NONE")
+        self.assertEqual(self.list_named("Auth Protocol").queryText().getText(0, -1), "NONE")
+        self.assertEqual(selected("Auth Protocol"), ["NONE"])
+        saved = self.saved_after_ok()
+        self.assertEqual((saved["AuthProtocol"], saved["PrivProtocol"], saved["SecurityLevel"]), ("0", "0", "0"))
 
     def test_address_box_refuses_edits(self):
         self.open_stored(stored(version=1))

@@ -20,4 +20,10 @@ void InstallListAccessibility();
 // through for that.
 void AnnounceCurrentItem(QComboBox* list);
 
+// Takes the action that the bus offers on each item of the drop-down list
+// (Qt's "Toggle", which only selects the item there) as the user's pick of
+// that item, as a click on it in the open list is: the list reports it as
+// activated. A disabled list keeps its item.
+void PickItemsByTheirAction(QComboBox* list);
+
 }  // namespace snmpcfg
