@@ -4,88 +4,24 @@ bus when the person changes something with the keyboard, and the message box
 that answers a failed save."""
 
 import os
-import subprocess
 import unittest
 
-from x11_session import DIALOG_TITLE, MESSAGE_TITLE, SessionTest, exit_code, stop, wait_until
+from atspi_bus import BusSession, close_module_bus, nodes, open_module_bus
+from x11_session import DIALOG_TITLE, MESSAGE_TITLE, exit_code, wait_until
 
 STORED_V3 = (b"[Program Information]\n"
              b"AgentIP=10.0.0.1\nAgentPort=161\nVersion=3\nSecurityName=operator\n"
              b"AuthPassword=a\nPrivPassword=\nAuthProtocol=1\nPrivProtocol=0\n"
              b"ContextEngineID=\nSecurityLevel=1\nContextName=\nGetCommStr=caf\xe9\n"
              b"SetCommStr=private\nUpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n")
-SPOKEN_CHANGES = ("object:text-changed", "object:property-change:accessible-name")
-
-
-class AccessibilityBus:
-    """A D-Bus session bus of this process's own with the accessibility bus
-    on it; both are started here and ended by their process ids. The bus
-    client library binds to one bus per process, so the module starts one
-    for all its tests (setUpModule)."""
-
-    def __init__(self):
-        self.session = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.session.stdout.readline().strip()
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
-        self.launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        import pyatspi  # connects to the accessibility bus of the session above
-        from gi.repository import GLib
-        self.pyatspi = pyatspi
-        self.context = GLib.MainContext.default()
-        self.events = []
-        pyatspi.Registry.registerEventListener(self.events.append, *SPOKEN_CHANGES)
-
-    def close(self):
-        stop(self.launcher)
-        stop(self.session)
-
-    def pump(self):
-        while self.context.pending():
-            self.context.iteration(False)
-
-    def application(self, name):
-        def found():
-            self.pump()
-            return next((app for app in self.pyatspi.Registry.getDesktop(0) if app and app.name == name), None)
-        return wait_until(found, "the application " + name + " on the bus")
-
-    def changed(self, node):
-        """Whether an event has told the bus of a change of `node`'s text or name."""
-        self.pump()
-        return any(event.source == node for event in self.events)
-
-
-def nodes(root):
-    yield root
-    for child in root:
-        if child is not None:
-            yield from nodes(child)
-
-
-BUS = None
 
 
 def setUpModule():
-    global BUS
-    BUS = AccessibilityBus()
+    open_module_bus()
 
 
 def tearDownModule():
-    BUS.close()
-
-
-class BusSession(SessionTest):
-    """A session whose programs talk to the module's accessibility bus."""
-
-    def setUp(self):
-        super().setUp()
-        self.bus = BUS
-        self.atspi = BUS.pyatspi
-        self.x.env["DBUS_SESSION_BUS_ADDRESS"] = BUS.address
-        # Qt's bridge comes up only when asked, or when a screen reader runs.
-        self.x.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    close_module_bus()
 
 
 class ScreenReader(BusSession):
@@ -107,14 +43,6 @@ class ScreenReader(BusSession):
                         None)
         return wait_until(found, f"a {role} named {name!r}")
 
-    def caption(self, node):
-        """The names that a screen reader announces a control by: its own,
-        and those of the controls that label it."""
-        labels = [relation.getTarget(i).name for relation in node.getRelationSet()
-                  if relation.getRelationType() == self.atspi.RELATION_LABELLED_BY
-                  for i in range(relation.getNTargets())]
-        return [node.name] + labels
-
     def current_item(self, node):
         """What a screen reader can read as a list's current item: its text,
         the selected item of its drop-down list, or its own name."""
@@ -125,12 +53,6 @@ class ScreenReader(BusSession):
                    if item.getRole() == self.atspi.ROLE_LIST_ITEM
                    and item.getState().contains(self.atspi.STATE_SELECTED)]
         return spoken
-
-    def list_named(self, caption):
-        for node in nodes(self.app):
-            if node.getRole() == self.atspi.ROLE_COMBO_BOX and caption in self.caption(node):
-                return node
-        self.fail("no list announced as " + caption)
 
     def test_lists_tell_their_caption_and_current_item(self):
         shown = {"Security Name": "operator", "Auth Protocol": "HMACMD5", "Priv Protocol": "NONE",

@@ -3,7 +3,6 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QValidator>
 
 namespace snmpcfg {
 
@@ -37,17 +36,11 @@ public:
     }
 
     void setText(QAccessible::Text kind, const QString& text) override {
-        if (kind != QAccessible::Value) {
+        if (kind == QAccessible::Value) {
+            replaceText(0, characterCount(), text);
+        } else {
             QAccessibleWidget::setText(kind, text);
-            return;
         }
-        QString checked = text;
-        int position = 0;
-        if (const QValidator* validator = Edit()->validator();
-            validator != nullptr && validator->validate(checked, position) != QValidator::Acceptable) {
-            return;
-        }
-        Edit()->setText(checked);
     }
 
     QAccessible::State state() const override {
@@ -132,15 +125,20 @@ public:
         Edit()->setCursorPosition(startIndex);
     }
 
-    void deleteText(int startOffset, int endOffset) override {
-        Edit()->setText(Edit()->text().remove(startOffset, endOffset - startOffset));
-    }
-    void insertText(int offset, const QString& text) override {
-        Edit()->setText(Edit()->text().insert(offset, text));
-    }
+    // An edit from assistive technology is made as the user makes one: the
+    // range is selected and the new text typed over it. It reaches the
+    // dialog as a typed edit does, is filtered and refused or taken as typed
+    // text is, and a box that takes no typing takes no such edit either.
     void replaceText(int startOffset, int endOffset, const QString& text) override {
-        Edit()->setText(Edit()->text().replace(startOffset, endOffset - startOffset, text));
+        if (!Edit()->isEnabled() || Edit()->isReadOnly()) return;
+        if (startOffset < 0 || startOffset > endOffset || endOffset > characterCount()) return;
+        Edit()->setSelection(startOffset, endOffset - startOffset);
+        Edit()->insert(text);
     }
+    void deleteText(int startOffset, int endOffset) override {
+        replaceText(startOffset, endOffset, {});
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
 
 private:
     QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }

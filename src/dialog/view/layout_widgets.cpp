@@ -128,6 +128,7 @@ QWidget* MakeList(QWidget* parent, const Item& item) {
     list->setCurrentIndex(-1);
     // The edit part of the editable box tells of its own changes.
     if (!list->isEditable()) AnnounceCurrentItem(list);
+    PickItemsByTheirAction(list);
     return list;
 }
 

@@ -46,10 +46,10 @@ public:
         return {};
     }
 
+    // With no item and no text, the list is named by its caption.
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value || kind == QAccessible::Name) {
-            return List()->currentText();  // the edit part's text when editable
-        }
+        if (kind == QAccessible::Value) return Shown();
+        if (kind == QAccessible::Name && !Shown().isEmpty()) return Shown();
         return QAccessibleWidget::text(kind);
     }
 
@@ -96,7 +96,7 @@ public:
 
 private:
     QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
-    QString Shown() const { return List()->currentText(); }
+    QString Shown() const { return List()->currentText(); }  // the edit part's text when editable
     bool WholeSelected() const { return !List()->isEditable() && !Shown().isEmpty(); }
 };
 
@@ -106,14 +106,34 @@ QAccessibleInterface* ListFactory(const QString& key, QObject* object) {
     return new ListAccessible(list);
 }
 
+// Selected, not made current: a current item of the hidden drop-down list
+// would be told as taking the focus.
+void SelectCurrentItem(QComboBox* list) {
+    list->view()->selectionModel()->select(
+        list->model()->index(list->currentIndex(), list->modelColumn()),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+// The dialog selects the list's current item; in the open list the keys
+// and the pointer make an item current as they select it. An item's action
+// on the bus only selects it.
+void TakeItemAction(QComboBox* list, const QItemSelection& selected) {
+    if (selected.indexes().isEmpty()) return;
+    const int row = selected.indexes().front().row();
+    const QAbstractItemView* open = list->view()->isVisible() ? list->view() : nullptr;
+    if (row == list->currentIndex() || (open && row == open->currentIndex().row())) return;
+    if (list->isEnabled()) {
+        list->hidePopup();
+        emit list->activated(row);
+    }
+    SelectCurrentItem(list);  // the item that the dialog took, if it took one
+}
+
 }  // namespace
 
 void AnnounceCurrentItem(QComboBox* list) {
-    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int index) {
-        // Selected, not made current: a current item of the hidden drop-down
-        // list would be told as taking the focus.
-        list->view()->selectionModel()->select(list->model()->index(index, list->modelColumn()),
-                                               QItemSelectionModel::ClearAndSelect);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
+        SelectCurrentItem(list);
         if (!QAccessible::isActive()) return;
         QAccessibleEvent named(list, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
@@ -122,6 +142,11 @@ void AnnounceCurrentItem(QComboBox* list) {
         QAccessibleTextInsertEvent put(list, 0, list->currentText());
         QAccessible::updateAccessibility(&put);
     });
+}
+
+void PickItemsByTheirAction(QComboBox* list) {
+    QObject::connect(list->view()->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                     [list](const QItemSelection& selected) { TakeItemAction(list, selected); });
 }
 
 void InstallListAccessibility() {

@@ -1,9 +1,10 @@
 #pragma once
 // How a screen reader hears the dialog's lists and combo boxes. A list is
-// named by its current item, as toolkits name a drop-down list, and its
-// caption comes from its label; its current item is its value and its text,
-// and the selected item of its drop-down list. Qt 6.4's bridge passes
-// neither the value nor a selection to the bus, so the text carries it.
+// named by its current item, as toolkits name a drop-down list, or by its
+// caption while it shows nothing, and its caption comes from its label; its
+// current item is its value and its text, and the selected item of its
+// drop-down list. Qt 6.4's bridge passes neither the value nor a selection
+// to the bus, so the text carries it.
 
 class QComboBox;
 
@@ -18,5 +19,11 @@ void InstallListAccessibility();
 // focus and leaves unsaid for the others. The list must let its signals
 // through for that.
 void AnnounceCurrentItem(QComboBox* list);
+
+// Takes the action that the bus offers on each item of the drop-down list
+// (Qt's "Toggle", which only selects the item there) as the user's pick of
+// that item, as a click on it in the open list is: the list reports it as
+// activated. A disabled list keeps its item.
+void PickItemsByTheirAction(QComboBox* list);
 
 }  // namespace snmpcfg
