@@ -1,19 +1,18 @@
 #pragma once
 // Addresses of a run that name one settings file: the same address given
-// twice, or a link to another device's file. A run handles each file once
+// twice, or a symbolic link to another device's file. A run handles each file once
 // and tells every address that names it the same result.
 
 #include <cstddef>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace snmpcfg::check {
 
 // For each address, the position of the first address in the list that
-// names the same file under `folder` (ends in "/"): the same text, or a name
-// that leads to the same file. Its own position when none before it does.
+// names the same file under `folder` (ends in "/"): the same text, or a
+// link that leads to it. Its own position when none before it does.
 std::vector<std::size_t> FirstNamingSameFile(const std::string& folder,
                                              const std::vector<std::string>& addresses);
 

@@ -55,15 +55,26 @@ int ReadLine(int fd, std::string& line) {
     return 0;
 }
 
-// The terminal as it was before the prompt, put back however the prompt ends.
+// The terminal as it was before the prompt, put back however the prompt
+// ends, and as it is while the secret is typed.
 termios typedFrom{};
+termios typedQuiet{};
 
-// A signal that ends the program at the prompt gives the terminal its echo
-// back first, then ends the program as the signal would have.
+// A signal that ends or stops the program at the prompt gives the terminal
+// its echo back first, then acts as it would have. A program stopped there
+// takes the echo away again when it goes on.
 extern "C" void RestoreAndRaise(int signal) {
+    const int saved = errno;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &typedFrom);
     std::signal(signal, SIG_DFL);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
+    std::signal(signal, RestoreAndRaise);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &typedQuiet);
+    errno = saved;
 }
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
@@ -72,13 +83,13 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP
 int ReadTyped(Secret secret, std::string& line) {
     WriteText(STDERR_FILENO, Prompt(secret));
     const bool terminal = ::tcgetattr(STDIN_FILENO, &typedFrom) == 0;
-    termios quiet = typedFrom;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    typedQuiet = typedFrom;
+    typedQuiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     std::array<void (*)(int), kEndingSignals.size()> before{};
     if (terminal) {
         for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
             before[i] = std::signal(kEndingSignals[i], RestoreAndRaise);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &typedQuiet);
     }
     const int error = ReadLine(STDIN_FILENO, line);
     if (terminal) {

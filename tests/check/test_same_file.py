@@ -5,12 +5,11 @@ holds up no other device."""
 
 import json
 import os
-import pwd
 import subprocess
 import tempfile
-import time
 import unittest
 
+from lock_holder import hold_as_nobody
 from scripted_agent import ScriptedAgent, v2c_response
 from snmp_agent import settings_file
 
@@ -58,15 +57,7 @@ class SameFileAndLocks(unittest.TestCase):
         locked = {"d2", "d6", "d9"}
         for name in names:
             self.device(name, 0o644)
-        nobody = pwd.getpwnam("nobody")
-        holders = [subprocess.Popen(["setpriv", "--reuid={}".format(nobody.pw_uid),
-                                     "--regid={}".format(nobody.pw_gid), "--clear-groups",
-                                     "flock", "-x", self.folder + name + ".cfg", "sleep", "60"])
-                   for name in sorted(locked)]
-        for holder in holders:
-            self.addCleanup(holder.wait)
-            self.addCleanup(holder.kill)
-        time.sleep(0.5)  # the locks are taken
+        hold_as_nobody(self, [self.folder + name + ".cfg" for name in sorted(locked)])
         status, lines = self.check(*names, timeout=20)  # one wait, not one per file
         self.assertEqual(status, 1)
         self.assertEqual([line["address"] for line in lines], names)

@@ -8,7 +8,6 @@ the dialog cannot read says which key is at fault."""
 import fcntl
 import os
 import pty
-import pwd
 import select
 import signal
 import subprocess
@@ -22,6 +21,7 @@ import unittest
 from set_fixture import KEYS, PROGRAM, read_record, run, v2c_file
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check"))
+from lock_holder import hold_as_nobody  # noqa: E402
 from scripted_agent import ScriptedAgent, v2c_response  # noqa: E402
 
 DEVICE = "127.0.0.1"  # the scripted agent's
@@ -34,12 +34,6 @@ def write(path, text, mode=0o600):
         out.write(text)
     os.chmod(path, mode)
     return path
-
-
-def as_nobody():
-    nobody = pwd.getpwnam("nobody")
-    return ["setpriv", "--reuid={}".format(nobody.pw_uid), "--regid={}".format(nobody.pw_gid),
-            "--clear-groups"]
 
 
 class Folder(unittest.TestCase):
@@ -155,25 +149,51 @@ class SecretSources(Folder):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.record("10.0.0.1")["SetCommStr"], "")
 
-    def test_interrupted_prompt_gives_the_echo_back(self):
+    def prompt(self):
+        """The program at its prompt on a terminal of its own, in a process
+        group of its own, as a shell's job is."""
         v2c_file(self.folder, "10.0.0.1")
         leader, follower = pty.openpty()
         self.addCleanup(os.close, leader)
         self.addCleanup(os.close, follower)
         process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--read-community=-", "10.0.0.1"],
                                    stdin=follower, stdout=subprocess.PIPE, stderr=follower,
-                                   start_new_session=True)
+                                   process_group=0)
+        self.addCleanup(process.kill)
         shown = b""
         while b"Read community: " not in shown:
             self.assertTrue(select.select([leader], [], [], 10)[0], shown)
             shown += os.read(leader, 1024)
+        self.wait_for_echo(follower, False)
+        return process, leader, follower
+
+    def wait_for_echo(self, follower, on):
         deadline = time.monotonic() + 10
-        while termios.tcgetattr(follower)[3] & termios.ECHO and time.monotonic() < deadline:
-            time.sleep(0.01)  # the echo goes off after the prompt
-        process.send_signal(signal.SIGINT)
-        process.wait(timeout=10)
-        self.assertEqual(process.returncode, -signal.SIGINT)
-        self.assertTrue(termios.tcgetattr(follower)[3] & termios.ECHO)
+        while bool(termios.tcgetattr(follower)[3] & termios.ECHO) != on and time.monotonic() < deadline:
+            time.sleep(0.01)
+        return bool(termios.tcgetattr(follower)[3] & termios.ECHO) == on
+
+    def test_a_signal_at_the_prompt_gives_the_echo_back(self):
+        for sent in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sent):
+                process, _, follower = self.prompt()
+                process.send_signal(sent)
+                process.wait(timeout=10)
+                self.assertEqual(process.returncode, -sent)
+                self.assertTrue(termios.tcgetattr(follower)[3] & termios.ECHO)
+
+    def test_a_prompt_stopped_and_continued_hides_the_secret_again(self):
+        process, leader, follower = self.prompt()
+        process.send_signal(signal.SIGTSTP)
+        self.assertTrue(self.wait_for_echo(follower, True))
+        with open("/proc/{}/stat".format(process.pid)) as status:
+            self.assertEqual(status.read().rsplit(")", 1)[1].split()[0], "T")
+        process.send_signal(signal.SIGCONT)
+        self.assertTrue(self.wait_for_echo(follower, False))
+        os.write(leader, NEW.encode() + b"\n")
+        process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual(self.record("10.0.0.1")["GetCommStr"], NEW)
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
@@ -182,12 +202,15 @@ class SameFileAndLocks(Folder):
         v2c_file(self.folder, "10.0.0.1")
         v2c_file(self.folder, "10.0.0.2")
         os.symlink("10.0.0.1.cfg", self.folder + "10.0.0.9.cfg")
+        # A hard link is a file of its own to a save, which replaces the one name.
+        os.link(self.folder + "10.0.0.2.cfg", self.folder + "10.0.0.8.cfg")
         result = run("--folder", self.folder, "--port", "1161", "10.0.0.1", "10.0.0.2", "10.0.0.1",
-                     "10.0.0.9", timeout=8)
-        self.assertEqual(result.returncode, 0, result.stdout)
+                     "10.0.0.9", "10.0.0.8", timeout=8)
+        self.assertEqual(result.returncode, 1, result.stdout)
         self.assertEqual(result.stdout.splitlines(), [
             "10.0.0.1: changed AgentPort 161 -> 1161", "10.0.0.2: changed AgentPort 161 -> 1161",
-            "10.0.0.1: changed AgentPort 161 -> 1161", "10.0.0.9: changed AgentPort 161 -> 1161"])
+            "10.0.0.1: changed AgentPort 161 -> 1161", "10.0.0.9: changed AgentPort 161 -> 1161",
+            "10.0.0.8: not changed, the file holds another device's address, 10.0.0.2"])
         self.assertEqual(self.record("10.0.0.1")["AgentPort"], "1161")
 
     def test_files_locked_by_another_user_hold_up_nothing(self):
@@ -196,12 +219,7 @@ class SameFileAndLocks(Folder):
         locked = addresses[5], addresses[17], addresses[30]
         for a in addresses:
             os.chmod(v2c_file(self.folder, a), 0o644)
-        holders = [subprocess.Popen(as_nobody() + ["flock", "-x", self.folder + a + ".cfg", "sleep", "60"])
-                   for a in locked]
-        for holder in holders:
-            self.addCleanup(holder.wait)
-            self.addCleanup(holder.kill)
-        time.sleep(0.5)  # the locks are taken
+        hold_as_nobody(self, [self.folder + a + ".cfg" for a in locked])
         process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--port", "1161"] + addresses,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         time.sleep(2)
