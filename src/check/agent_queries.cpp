@@ -30,6 +30,12 @@ struct AgentQueries::Query {
     UserKeys keys;
     bool holdsTurn = false;
     int retriesLeft = 0;
+    // The request was sent once more after a report that it came outside the
+    // agent's time window.
+    bool resynced = false;
+    // The IDs of the request in flight: only its answer counts.
+    long requestId = 0;
+    long messageId = 0;
     Clock::time_point sentAt;
     // When the request has had its timeout and every retry: it ends then
     // whatever the agent sent, or did not send, meanwhile.
@@ -45,6 +51,7 @@ using Query = AgentQueries::Query;
 void TakeEngine(Query& query, const netsnmp_pdu& pdu) {
     if (pdu.securityEngineIDLen == 0) {
         query.outcome = {Verdict::UnknownEngine, "the agent did not tell its engine ID", {}, 0};
+        query.next = Query::Next::End;
         return;
     }
     query.engineId.assign(reinterpret_cast<const char*>(pdu.securityEngineID),
@@ -52,16 +59,26 @@ void TakeEngine(Query& query, const netsnmp_pdu& pdu) {
     query.next = Query::Next::Ask;
 }
 
+// Whether `pdu` is the query's request in flight, as the library gives it
+// back, or an answer that the library matched to it. An earlier request that
+// a resend after a time window report left in the library is not, nor one
+// that the library resent itself (under a message ID of its own).
+bool InFlight(const Query& query, const netsnmp_pdu& pdu) {
+    return pdu.version == SNMP_VERSION_3 ? pdu.msgid == query.messageId
+                                         : pdu.reqid == query.requestId;
+}
+
 // Runs inside the library's read or timeout processing: it only records what
 // happened; sessions are opened, sent on and closed afterwards, in Advance.
 int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pdu* pdu,
             void* magic) {
     auto& query = *static_cast<Query*>(magic);
-    // A query ended at its deadline; closing its session reports the
-    // request as timed out once more.
-    if (query.next == Query::Next::End) return 1;
+    // A query that ended or moved on hears no more: closing its session
+    // reports its requests as timed out once more.
+    if (query.next != Query::Next::Wait || (pdu != nullptr && !InFlight(query, *pdu))) return 1;
     QueryOutcome& outcome = query.outcome;
     if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT && query.retriesLeft > 0) {
+        --query.retriesLeft;
         query.next = Query::Next::Resend;
         return 1;
     }
@@ -93,20 +110,49 @@ int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pd
 
 // The library drops a report that names the user under an engine that it
 // holds no user for, unseen: that is how an agent whose engine ID is not the
-// one that the discovery found answers the request. Only the agent's
-// address reaches the session (it is connected), so the engine ID that the
-// message carries is the agent's.
-int AfterParse(netsnmp_session* session, netsnmp_pdu* pdu, int result) {
-    auto& query = *static_cast<Query*>(session->callback_magic);
-    if (result == SNMPERR_SUCCESS || pdu == nullptr || query.stage != Query::Stage::Asking ||
-        query.next != Query::Next::Wait || pdu->securityEngineIDLen == 0) {
-        return 1;
-    }
-    const std::string engine(reinterpret_cast<const char*>(pdu->securityEngineID),
-                             pdu->securityEngineIDLen);
+// one that the discovery found answers the request.
+void TakeUnreadable(Query& query, const netsnmp_pdu& pdu) {
+    if (query.stage != Query::Stage::Asking || pdu.securityEngineIDLen == 0) return;
+    const std::string engine(reinterpret_cast<const char*>(pdu.securityEngineID),
+                             pdu.securityEngineIDLen);
     if (engine != query.engineId) {
         query.outcome = EngineChangedOutcome();
         query.next = Query::Next::End;
+    }
+}
+
+// A report that the request came outside the agent's time window carries the
+// agent's engine boots and time, which the library has taken into its cache
+// while reading it. The library would then send the request again under the
+// next of its own counting message IDs; the query does it instead, once, with
+// fresh IDs. To the discovery, the report tells the engine ID as any does.
+void TakeTimeWindowReport(Query& query, const netsnmp_pdu& report) {
+    if (query.stage == Query::Stage::Discovering) return TakeEngine(query, report);
+    if (!query.resynced) {
+        query.resynced = true;
+        query.next = Query::Next::Resend;
+        return;
+    }
+    query.outcome = AnswerOutcome(report, query.plan);
+    query.next = Query::Next::End;
+}
+
+// Hears each message on the session's socket before the library acts on it;
+// 0 has the library drop the message. The socket is connected, so a message
+// comes from the agent's address and port; an SNMPv3 message counts only
+// with the message ID of the request in flight.
+int AfterParse(netsnmp_session* session, netsnmp_pdu* pdu, int result) {
+    auto& query = *static_cast<Query*>(session->callback_magic);
+    if (pdu == nullptr || pdu->version != SNMP_VERSION_3) return 1;
+    if (query.next != Query::Next::Wait || pdu->msgid != query.messageId) return 0;
+    if (result != SNMPERR_SUCCESS) {
+        TakeUnreadable(query, *pdu);
+        return 1;
+    }
+    if (pdu->command == SNMP_MSG_REPORT &&
+        snmpv3_get_report_type(pdu) == SNMPERR_NOT_IN_TIME_WINDOW) {
+        TakeTimeWindowReport(query, *pdu);
+        return 0;
     }
     return 1;
 }
@@ -215,7 +261,6 @@ void AgentQueries::Advance() {
             continue;
         }
         if (query.next == Query::Next::Resend) {
-            --query.retriesLeft;
             query.next = Query::Next::Wait;
             Send(query);
         } else if (query.next == Query::Next::Ask) {
@@ -260,12 +305,15 @@ void AgentQueries::SendGet(Query& query) {
 
 void AgentQueries::SendFirst(Query& query) {
     query.retriesLeft = limits_.retries;
+    query.resynced = false;
     query.deadline = Clock::now() + RequestSpan(limits_);
     Send(query);
 }
 
 void AgentQueries::Send(Query& query) {
     netsnmp_pdu* pdu = query.stage == Query::Stage::Discovering ? DiscoveryPdu() : SystemGetPdu();
+    query.requestId = pdu->reqid;
+    query.messageId = pdu->msgid;
     query.sentAt = Clock::now();
     if (snmp_async_send(query.session, pdu, OnReply, &query) == 0) {
         snmp_free_pdu(pdu);

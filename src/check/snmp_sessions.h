@@ -30,7 +30,8 @@ struct UserKeys {
 // Who a session belongs to: `magic` is the session's callback_magic, and
 // `afterParse` hears of every message that reaches the session's socket,
 // also of one that the library could not read and would drop unseen (its
-// third argument is the library's SNMPERR_* result). It returns 1.
+// third argument is the library's SNMPERR_* result). It returns 1 to let the
+// library go on with the message, 0 to have it dropped.
 struct SessionOwner {
     void* magic = nullptr;
     int (*afterParse)(snmp_session*, snmp_pdu*, int) = nullptr;

@@ -15,7 +15,7 @@ import unittest
 
 from forged_answers import Forger, agent_beaten_by
 from scripted_agent import (NOT_IN_TIME_WINDOWS, UNKNOWN_ENGINE_IDS, ScriptedAgent, v2c_response,
-                            v3_report)
+                            v3_report, v3_response)
 from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
 
 PROGRAM = os.environ.get("SNMPCFG_CHECK", "")
@@ -372,6 +372,43 @@ class UntrustedAnswers(unittest.TestCase):
         self.assertEqual(len(ids), 3 * 2 + 3 * 2, seen)  # each request and each retry
         ids.sort()
         self.assertGreater(min(later - earlier for earlier, later in zip(ids, ids[1:])), 1000, ids)
+
+    def test_only_the_answer_to_the_request_in_flight_counts(self):
+        def stray_then_answer(request):
+            # From another engine, naming the user, under a message ID that no
+            # request carried: the library cannot read it, and it answers nothing.
+            stray = v3_report(request, UNKNOWN_ENGINE_IDS, engine_id=b"another-engine",
+                              user=NO_AUTH.name.encode(), message_id=request.message_id ^ 0x5A5A)
+            return [stray, v3_response(request, "real-agent", "the real one")]
+
+        cases = [  # the agent's first message to the request for the values, the requests for them
+            # The report tells the agent's time: the request goes again, as a request of its own.
+            (lambda request: v3_report(request, NOT_IN_TIME_WINDOWS), 2),
+            (stray_then_answer, 1),
+        ]
+        for first, requests in cases:
+            with self.subTest(requests=requests):
+                asked = []
+
+                def script(request):
+                    if not request.user:
+                        return v3_report(request, UNKNOWN_ENGINE_IDS)  # the discovery
+                    asked.append(request)
+                    return first(request) if len(asked) == 1 else v3_response(request, "real-agent", "")
+
+                agent = ScriptedAgent(script)
+                self.addCleanup(agent.stop)
+                folder = self.folder()
+                settings_file(folder + "127.0.0.1.cfg", "127.0.0.1", agent.port, "3", user=NO_AUTH)
+                line = json.loads(check("--json", "--folder", folder, "--timeout", "1", "--retries", "0",
+                                        "127.0.0.1").stdout)
+                self.assertEqual((line["verdict"], line.get("sysName")), ("ok", "real-agent"), line)
+                self.assertEqual(len(asked), requests)
+                for ids in ([request.request_id for request in asked], [request.message_id for request in asked]):
+                    self.assertEqual(len(set(ids)), requests, ids)
+                message_ids = sorted(request.message_id for request in asked)
+                self.assertTrue(all(later - earlier > 1000 for earlier, later in zip(message_ids, message_ids[1:])),
+                                message_ids)
 
     def test_an_engine_that_changed_between_discovery_and_request(self):
         # Two snmpd agents of one user with engine IDs of their own behind a
