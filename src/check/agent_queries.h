@@ -53,6 +53,11 @@ private:
     void EndOverdue();
     void SendDiscovery(Query& query);
     void SendGet(Query& query);
+    // The stage's first request, and with it its deadline and retries.
+    void SendFirst(Query& query);
+    // The stage's request, sent once more after a timeout or a time window
+    // report, with fresh IDs.
+    void Send(Query& query);
     void End(Query& query, QueryOutcome outcome);
     static void CloseSession(snmp_session*& session);
     bool TakeTurn(Query& query);

@@ -16,10 +16,11 @@ enum class Verdict {
     WrongAuth,
     WrongPriv,
     UnknownEngine,
-    AgentError,   // an error status or a report from the agent
-    Unusable,     // settings that no request could carry
-    FileProblem,  // the settings file is missing or cannot be read
-    Failed,       // the SNMP library could not send
+    EngineChanged,  // the engine ID differs from the one that the agent told first
+    AgentError,     // an error status or a report from the agent
+    Unusable,       // settings that no request could carry
+    FileProblem,    // the settings file is missing or cannot be read
+    Failed,         // the SNMP library could not send
 };
 
 struct AgentAnswer {
@@ -46,17 +47,12 @@ std::string_view VerdictName(Verdict verdict);
 // "12 days 3:04:05" from hundredths of a second.
 std::string UptimeText(std::uint32_t hundredths);
 
-// A text from the agent or a file made safe for a terminal: control
-// characters, bytes that are not UTF-8, and the invisible characters that
-// reorder or split a line (U+202E, U+2066, U+200B, U+2028, U+FEFF, ...)
-// become "?".
-std::string Printable(std::string_view text);
-
-// "127.0.0.1: OK ..." or "127.0.0.1: FAILED, <reason>"; "127.0.0.5: OK
+// "127.0.0.1: OK ..." (the agent's name and description cut to a length
+// that a line holds) or "127.0.0.1: FAILED, <reason>"; "127.0.0.5: OK
 // (agent 127.0.0.1), ..." where the file sent the request elsewhere.
 std::string ResultLine(const CheckResult& result);
 
-// One JSON object on one line.
+// One JSON object on one line, the agent's texts whole (JsonLine).
 std::string ResultJson(const CheckResult& result);
 
 }  // namespace snmpcfg::check

@@ -1,7 +1,12 @@
 #include "check/snmp_sessions.h"
 
+#include <arpa/inet.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -37,15 +42,20 @@ std::string PasswordKey(AuthProtocol auth, const std::string& password) {
     return known.emplace(key, std::string(reinterpret_cast<char*>(bytes), length)).first->second;
 }
 
-netsnmp_session BaseSession(const AgentPlan& plan, const QueryLimits& limits, std::string& peer) {
+netsnmp_session BaseSession(const AgentPlan& plan, const QueryLimits& limits,
+                            const SessionOwner& owner, std::string& peer) {
     netsnmp_session session;
     snmp_sess_init(&session);
+    session.callback_magic = owner.magic;
     // An IPv4 literal with the UDP transport named: nothing in a file can make
     // the library resolve a name or pick another transport.
     peer = "udp:" + plan.agentIp + ":" + std::to_string(plan.port);
     session.peername = peer.data();
     session.timeout = static_cast<long>(limits.timeout.count());
-    session.retries = limits.retries;
+    // The library would send each retry under the next of its own message
+    // IDs, which count up by one: the queries send their retries themselves,
+    // each with fresh random IDs.
+    session.retries = 0;
     return session;
 }
 
@@ -58,14 +68,50 @@ int UsmLevel(const AgentPlan& plan) {
     return SNMP_SEC_LEVEL_NOAUTH;
 }
 
+// The library takes an answer from any address and port that names a
+// request ID it waits for. Connected to the agent, the socket gets datagrams
+// from the agent's address and port only: the kernel drops all others, and
+// the request waits on for the agent's own answer.
+bool ConnectToAgent(snmp_session* opened, const AgentPlan& plan) {
+    netsnmp_transport* transport = snmp_sess_transport(snmp_sess_pointer(opened));
+    sockaddr_in agent{};
+    agent.sin_family = AF_INET;
+    agent.sin_port = htons(static_cast<std::uint16_t>(plan.port));
+    return transport != nullptr && inet_pton(AF_INET, plan.agentIp.c_str(), &agent.sin_addr) == 1 &&
+           connect(transport->sock, reinterpret_cast<const sockaddr*>(&agent), sizeof agent) == 0;
+}
+
 // snmp_open clears SNMP_FLAGS_DONT_PROBE on the session it returns, and
 // snmp_async_send would then run the library's own SNMPv3 discovery, which
 // waits for its answer with the whole thread held. Every request here is
 // sent without it: the discovery is a request of our own like any other.
-snmp_session* OpenWithoutProbe(netsnmp_session& session) {
-    snmp_session* opened = snmp_open(&session);
-    if (opened != nullptr) opened->flags |= SNMP_FLAGS_DONT_PROBE;
+snmp_session* Open(netsnmp_session& session, const AgentPlan& plan, const SessionOwner& owner) {
+    snmp_session* opened =
+        snmp_open_ex(&session, nullptr, nullptr, owner.afterParse, nullptr, nullptr, nullptr);
+    if (opened == nullptr) return nullptr;
+    opened->flags |= SNMP_FLAGS_DONT_PROBE;
+    if (!ConnectToAgent(opened, plan)) {
+        snmp_close(opened);
+        snmp_errno = SNMPERR_BAD_ADDRESS;
+        return nullptr;
+    }
     return opened;
+}
+
+// A request ID or message ID that no earlier one tells: 1 to 2^31 - 1.
+long RandomId() {
+    std::uint32_t value = 0;
+    while (value == 0) {
+        if (getrandom(&value, sizeof value, 0) != sizeof value) value = 0;
+        value &= 0x7FFFFFFF;
+    }
+    return static_cast<long>(value);
+}
+
+snmp_pdu* WithRandomIds(snmp_pdu* pdu) {
+    pdu->reqid = RandomId();
+    pdu->msgid = RandomId();
+    return pdu;
 }
 
 }  // namespace
@@ -105,14 +151,15 @@ void ForgetUser(const std::string& engineId, const std::string& securityName) {
     usm_free_user(user);
 }
 
-snmp_session* OpenDiscoverySession(const AgentPlan& plan, const QueryLimits& limits) {
+snmp_session* OpenDiscoverySession(const AgentPlan& plan, const QueryLimits& limits,
+                                   const SessionOwner& owner) {
     std::string peer;
-    netsnmp_session session = BaseSession(plan, limits, peer);
+    netsnmp_session session = BaseSession(plan, limits, owner, peer);
     session.version = SNMP_VERSION_3;
     // Nor may snmp_open run that discovery: it too would wait for the answer.
     session.flags |= SNMP_FLAGS_DONT_PROBE;
     session.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
-    return OpenWithoutProbe(session);
+    return Open(session, plan, owner);
 }
 
 snmp_pdu* DiscoveryPdu() {
@@ -122,13 +169,14 @@ snmp_pdu* DiscoveryPdu() {
     pdu->securityNameLen = 0;
     pdu->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
     pdu->securityModel = SNMP_SEC_MODEL_USM;
-    return pdu;
+    return WithRandomIds(pdu);
 }
 
 snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engineId,
-                                 const UserKeys& keys, const QueryLimits& limits) {
+                                 const UserKeys& keys, const QueryLimits& limits,
+                                 const SessionOwner& owner) {
     std::string peer;
-    netsnmp_session session = BaseSession(plan, limits, peer);
+    netsnmp_session session = BaseSession(plan, limits, owner, peer);
     std::string name = plan.securityName;
     std::string community = plan.community;
     std::string engine = engineId;
@@ -139,7 +187,7 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
         session.version = plan.version == SnmpVersion::V1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
         session.community = bytes(community);
         session.community_len = community.size();
-        return OpenWithoutProbe(session);
+        return Open(session, plan, owner);
     }
     session.version = SNMP_VERSION_3;
     session.securityName = name.data();
@@ -166,7 +214,7 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
         session.securityPrivKeyLen = keys.priv.size();
         std::memcpy(session.securityPrivKey, keys.priv.data(), keys.priv.size());
     }
-    snmp_session* opened = OpenWithoutProbe(session);
+    snmp_session* opened = Open(session, plan, owner);
     // The copies on the stack held keys; the library keeps its own.
     std::memset(session.securityAuthKey, 0, sizeof session.securityAuthKey);
     std::memset(session.securityPrivKey, 0, sizeof session.securityPrivKey);
@@ -178,7 +226,7 @@ snmp_pdu* SystemGetPdu() {
     for (const SystemValue& value : kSystemValues) {
         snmp_add_null_var(pdu, value.name, kSysOidLength);
     }
-    return pdu;
+    return WithRandomIds(pdu);
 }
 
 }  // namespace snmpcfg::check

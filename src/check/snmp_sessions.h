@@ -27,6 +27,16 @@ struct UserKeys {
     std::string fingerprint;
 };
 
+// Who a session belongs to: `magic` is the session's callback_magic, and
+// `afterParse` hears of every message that reaches the session's socket,
+// also of one that the library could not read and would drop unseen (its
+// third argument is the library's SNMPERR_* result). It returns 1 to let the
+// library go on with the message, 0 to have it dropped.
+struct SessionOwner {
+    void* magic = nullptr;
+    int (*afterParse)(snmp_session*, snmp_pdu*, int) = nullptr;
+};
+
 // Readies the library once per process: no configuration or persistent
 // files read or written, no MIB files, no log output.
 void ReadySnmpLibrary();
@@ -39,15 +49,21 @@ UserKeys UserKeysOf(const AgentPlan& plan);
 // session builds it again from its own credentials.
 void ForgetUser(const std::string& engineId, const std::string& securityName);
 
+// Every session takes datagrams from the plan's agent address and port only,
+// and sends each request once: the caller sends the retries.
+
 // An unauthenticated session that only asks the agent for its engine ID;
 // nothing when the library cannot open one (snmp_errno tells why).
-snmp_session* OpenDiscoverySession(const AgentPlan& plan, const QueryLimits& limits);
+snmp_session* OpenDiscoverySession(const AgentPlan& plan, const QueryLimits& limits,
+                                   const SessionOwner& owner);
+// Each PDU made here has a random request ID and message ID of its own.
 snmp_pdu* DiscoveryPdu();
 
 // The session for the request, with the plan's version, community or user,
 // keys, levels and context. For SNMPv3 the engine must be known.
 snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engineId,
-                                 const UserKeys& keys, const QueryLimits& limits);
+                                 const UserKeys& keys, const QueryLimits& limits,
+                                 const SessionOwner& owner);
 
 // A GET for sysName.0, sysDescr.0, sysObjectID.0 and sysUpTime.0.
 snmp_pdu* SystemGetPdu();

@@ -114,15 +114,19 @@ QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan) {
     return Failure(Verdict::Failed, std::string("SNMP library: ") + snmp_api_errstring(snmpError));
 }
 
+QueryOutcome EngineChangedOutcome() {
+    return Failure(Verdict::EngineChanged,
+                   "the agent's engine ID changed: the request carried the one that the agent told "
+                   "first, and the agent reported it unknown");
+}
+
 QueryOutcome AnswerOutcome(const netsnmp_pdu& pdu, const AgentPlan& plan) {
     if (pdu.command == SNMP_MSG_REPORT) {
-        QueryOutcome outcome =
-            ErrorOutcome(snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu)), plan);
+        const int report = snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu));
+        QueryOutcome outcome = ErrorOutcome(report, plan);
         if (outcome.verdict == Verdict::Failed) {
             outcome.verdict = Verdict::AgentError;
-            outcome.reason = "the agent reported: " +
-                             std::string(snmp_api_errstring(
-                                 snmpv3_get_report_type(const_cast<netsnmp_pdu*>(&pdu))));
+            outcome.reason = "the agent reported: " + std::string(snmp_api_errstring(report));
         }
         return outcome;
     }

@@ -24,8 +24,14 @@ struct QueryOutcome {
 // agent told its engine ID and then left the request itself unanswered.
 QueryOutcome SilenceOutcome(const AgentPlan& plan, bool engineFound);
 
-// A response or a report to the request for the four values.
+// A response or a report to the request for the four values (after the
+// discovery, for SNMPv3).
 QueryOutcome AnswerOutcome(const snmp_pdu& pdu, const AgentPlan& plan);
+
+// An SNMPv3 request, sent with the engine ID that the agent told, reported
+// as for an unknown engine: the agent's engine changed in between (a
+// restart with a new ID, or another agent behind the same address).
+QueryOutcome EngineChangedOutcome();
 
 // A Net-SNMP error code (SNMPERR_*), from the library or from a report.
 QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "check/check_result.h"
+#include "check/output_text.h"
 
 namespace snmpcfg::set {
 
@@ -65,9 +66,7 @@ std::string ResultJson(const SetResult& r) {
         }
         object["changes"] = std::move(keys);
     }
-    // As the checker's lines: bytes that are not UTF-8 become U+FFFD, and
-    // everything beyond ASCII is escaped.
-    return object.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    return check::JsonLine(object);
 }
 
 }  // namespace snmpcfg::set

@@ -83,41 +83,62 @@ class Request:
         self.version = int.from_bytes(parts[0][1], "big")
         if self.version == 3:
             self.message_id = int.from_bytes(decode(parts[1][1])[0][1], "big")
+            (_, security), = decode(parts[2][1])
+            self.engine_id, self.user = decode(security)[0][1], decode(security)[3][1]
             # An encrypted scoped PDU is only counted: no script reads it.
             self.request_id = b"\x00"
             if parts[3][0] == SEQUENCE:
-                self.request_id = request_id(decode(parts[3][1])[2][1])
+                scoped = decode(parts[3][1])
+                self.context = scoped[0][1], scoped[1][1]
+                self.request_id = request_id(scoped[2][1])
         else:
             self.community = parts[1][1]
             self.request_id = request_id(parts[2][1])
 
 
-def v3_report(request, counter, engine_id=ENGINE_ID):
-    """An unauthenticated report of one usmStats counter, as an agent sends
-    it to a discovery or to a request it cannot take."""
-    security = sequence(octets(engine_id), integer(1), integer(100), octets(b""), octets(b""),
+def v3_message(message_id, engine_id, user, context, pdu):
+    """An unauthenticated SNMPv3 message."""
+    security = sequence(octets(engine_id), integer(1), integer(100), octets(user), octets(b""),
                         octets(b""))
-    header = sequence(integer(request.message_id), integer(65507),
-                      octets(b"\x00"), integer(3))
+    header = sequence(integer(message_id), integer(65507), octets(b"\x00"), integer(3))
+    return sequence(integer(3), header, octets(security),
+                    sequence(octets(context[0]), octets(context[1]), pdu))
+
+
+def v3_report(request, counter, engine_id=ENGINE_ID, user=b"", message_id=None):
+    """An unauthenticated report of one usmStats counter, as an agent sends
+    it to a discovery or to a request it cannot take; under the request's
+    message ID unless another is given."""
     report = sequence(encode(INTEGER, request.request_id), integer(0), integer(0),
                       varbinds((counter, integer(1, COUNTER))), tag=REPORT)
-    return sequence(integer(3), header, octets(security),
-                    sequence(octets(engine_id), octets(b""), report))
+    return v3_message(request.message_id if message_id is None else message_id, engine_id, user,
+                      (engine_id, b""), report)
 
 
-def v2c_response(request, sys_name, sys_descr):
-    """A response to the checker's GET with the four system values."""
+def system_pdu(request, sys_name, sys_descr):
+    """A response PDU to the checker's GET with the four system values."""
     values = {"sysName": octets(sys_name.encode()), "sysDescr": octets(sys_descr.encode()),
               "sysObjectID": object_id("1.3.6.1.4.1.8072.3.2.10"),
               "sysUpTime": integer(4200, TIMETICKS)}
-    pdu = sequence(encode(INTEGER, request.request_id), integer(0), integer(0),
-                   varbinds(*((SYSTEM[name], value) for name, value in values.items())), tag=RESPONSE)
-    return sequence(integer(request.version), octets(request.community), pdu)
+    return sequence(encode(INTEGER, request.request_id), integer(0), integer(0),
+                    varbinds(*((SYSTEM[name], value) for name, value in values.items())), tag=RESPONSE)
+
+
+def v2c_response(request, sys_name, sys_descr):
+    """A response to the checker's SNMPv1 or v2c GET."""
+    return sequence(integer(request.version), octets(request.community),
+                    system_pdu(request, sys_name, sys_descr))
+
+
+def v3_response(request, sys_name, sys_descr):
+    """A response to the checker's SNMPv3 GET without authentication."""
+    return v3_message(request.message_id, request.engine_id, request.user, request.context,
+                      system_pdu(request, sys_name, sys_descr))
 
 
 class ScriptedAgent:
     """Answers each request with what `script(request)` gives, or not at all
-    when it gives None; counts the requests."""
+    when it gives None, or with each message of a list; counts the requests."""
 
     def __init__(self, script):
         self.script = script
@@ -137,8 +158,8 @@ class ScriptedAgent:
             packet, sender = self.socket.recvfrom(65536)
             self.requests += 1
             answer = self.script(Request(packet))
-            if answer is not None:
-                self.socket.sendto(answer, sender)
+            for message in [] if answer is None else answer if isinstance(answer, list) else [answer]:
+                self.socket.sendto(message, sender)
 
     def stop(self):
         self._stop.set()

@@ -10,9 +10,12 @@ import select
 import socket
 import subprocess
 import tempfile
+import threading
 import unittest
 
-from scripted_agent import NOT_IN_TIME_WINDOWS, UNKNOWN_ENGINE_IDS, ScriptedAgent, v2c_response, v3_report
+from forged_answers import Forger, agent_beaten_by
+from scripted_agent import (NOT_IN_TIME_WINDOWS, UNKNOWN_ENGINE_IDS, ScriptedAgent, v2c_response,
+                            v3_report, v3_response)
 from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
 
 PROGRAM = os.environ.get("SNMPCFG_CHECK", "")
@@ -290,6 +293,166 @@ class ScriptedAgents(unittest.TestCase):
                                  ["{}: FAILED (agent 127.0.0.1), {}".format(name, reason) for name in names])
                 # No retry, and nothing that the library sends of its own.
                 self.assertEqual([agent.requests for agent in agents], [requests] * 8)
+
+
+class Relay:
+    """A UDP relay on 127.0.0.2 that passes the first request it gets to one
+    agent and every later one to another, and their answers back."""
+
+    def __init__(self, first_port, later_port):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind(("127.0.0.2", 0))
+        self.port = self.socket.getsockname()[1]
+        self.targets = [first_port, later_port]
+        self.upstreams = {}  # socket toward an agent -> the client it serves
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def _serve(self):
+        while not self._stop.is_set():
+            ready, _, _ = select.select([self.socket, *self.upstreams], [], [], 0.05)
+            for source in ready:
+                data, sender = source.recvfrom(65536)
+                if source is not self.socket:
+                    self.socket.sendto(data, self.upstreams[source])
+                    continue
+                upstream = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                upstream.bind(("127.0.0.1", 0))
+                self.upstreams[upstream] = sender
+                upstream.sendto(data, ("127.0.0.1", self.targets[min(len(self.upstreams), 2) - 1]))
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+        for upstream in self.upstreams:
+            upstream.close()
+        self.socket.close()
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
+class UntrustedAnswers(unittest.TestCase):
+    """Answers that must not be believed, and agents' texts that must not be
+    shown as they come."""
+
+    def folder(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        return work.name + "/"
+
+    def test_forged_answers_from_another_port_count_for_nothing(self):
+        forger = Forger()
+        self.addCleanup(forger.stop)
+        # How long the real agent takes, and what the device must show.
+        cases = [(None, "no-answer", None), (0.4, "ok", "real-agent")]
+        for delay, verdict, name in cases:
+            with self.subTest(delay=delay):
+                agent, forged = agent_beaten_by(forger, delay, name)
+                folder = self.folder()
+                settings_file(folder + "127.0.0.1.cfg", "127.0.0.1", agent.port, "1", community=COMMUNITY)
+                result = check("--json", "--folder", folder, "--timeout", "1", "--retries", "0", "127.0.0.1")
+                agent.stop()  # before the next case's forgery can reach it
+                line = json.loads(result.stdout)
+                self.assertEqual((line["verdict"], line.get("sysName")), (verdict, name), line)
+                self.assertEqual(agent.requests, 1)
+                self.assertGreater(forged[0], 0)  # the forgery reached a socket
+
+    def test_request_ids_tell_nothing_of_each_other(self):
+        seen = []
+        agents = [ScriptedAgent(lambda request: seen.append(request)) for _ in range(3)]
+        for agent in agents:
+            self.addCleanup(agent.stop)
+        folder = self.folder()
+        for number, agent in enumerate(agents):
+            settings_file(folder + "v2c-{}.cfg".format(number), "127.0.0.1", agent.port, "1", community=COMMUNITY)
+            settings_file(folder + "v3-{}.cfg".format(number), "127.0.0.1", agent.port, "3", user=NO_AUTH)
+        check("--all", "--folder", folder, "--timeout", "0.2", "--retries", "1")
+        ids = [int.from_bytes(request.request_id, "big") for request in seen if request.version != 3] + \
+              [request.message_id for request in seen if request.version == 3]
+        self.assertEqual(len(ids), 3 * 2 + 3 * 2, seen)  # each request and each retry
+        ids.sort()
+        self.assertGreater(min(later - earlier for earlier, later in zip(ids, ids[1:])), 1000, ids)
+
+    def test_only_the_answer_to_the_request_in_flight_counts(self):
+        def stray_then_answer(request):
+            # From another engine, naming the user, under a message ID that no
+            # request carried: the library cannot read it, and it answers nothing.
+            stray = v3_report(request, UNKNOWN_ENGINE_IDS, engine_id=b"another-engine",
+                              user=NO_AUTH.name.encode(), message_id=request.message_id ^ 0x5A5A)
+            return [stray, v3_response(request, "real-agent", "the real one")]
+
+        cases = [  # the agent's first message to the request for the values, the requests for them
+            # The report tells the agent's time: the request goes again, as a request of its own.
+            (lambda request: v3_report(request, NOT_IN_TIME_WINDOWS), 2),
+            (stray_then_answer, 1),
+        ]
+        for first, requests in cases:
+            with self.subTest(requests=requests):
+                asked = []
+
+                def script(request):
+                    if not request.user:
+                        return v3_report(request, UNKNOWN_ENGINE_IDS)  # the discovery
+                    asked.append(request)
+                    return first(request) if len(asked) == 1 else v3_response(request, "real-agent", "")
+
+                agent = ScriptedAgent(script)
+                self.addCleanup(agent.stop)
+                folder = self.folder()
+                settings_file(folder + "127.0.0.1.cfg", "127.0.0.1", agent.port, "3", user=NO_AUTH)
+                line = json.loads(check("--json", "--folder", folder, "--timeout", "1", "--retries", "0",
+                                        "127.0.0.1").stdout)
+                self.assertEqual((line["verdict"], line.get("sysName")), ("ok", "real-agent"), line)
+                self.assertEqual(len(asked), requests)
+                for ids in ([request.request_id for request in asked], [request.message_id for request in asked]):
+                    self.assertEqual(len(set(ids)), requests, ids)
+                message_ids = sorted(request.message_id for request in asked)
+                self.assertTrue(all(later - earlier > 1000 for earlier, later in zip(message_ids, message_ids[1:])),
+                                message_ids)
+
+    def test_an_engine_that_changed_between_discovery_and_request(self):
+        # Two snmpd agents of one user with engine IDs of their own behind a
+        # relay: the discovery finds one engine, the request reaches the other.
+        first_port, later_port = free_udp_port(), free_udp_port()
+        agents = [Agent("udp:127.0.0.1:{}".format(port), COMMUNITY, [MD5_DES, MD5_ONLY], ["engineID " + engine])
+                  for port, engine in ((first_port, "engine-one"), (later_port, "engine-two"))]
+        for agent in agents:
+            self.addCleanup(agent.stop)
+        folder = self.folder()
+        for user in (MD5_DES, MD5_ONLY):
+            with self.subTest(user=user.name):
+                relay = Relay(first_port, later_port)
+                self.addCleanup(relay.stop)
+                settings_file(folder + "127.0.0.2.cfg", "127.0.0.2", relay.port, "3", user=user)
+                result = check("--json", "--folder", folder, "--timeout", "0.5", "--retries", "1", "127.0.0.2")
+                line = json.loads(result.stdout)
+                self.assertEqual(line["verdict"], "engine-changed", line)
+                self.assertIn("engine ID changed", line["reason"])
+
+    def test_agent_texts_cut_in_lines_and_whole_in_json(self):
+        description = "Long OS " + "\u00e9" * 29000  # 58 KB
+        agent = ScriptedAgent(lambda request: v2c_response(request, "n" * 300, description + "\nsecond line"))
+        self.addCleanup(agent.stop)
+        folder = self.folder()
+        settings_file(folder + "127.0.0.1.cfg", "127.0.0.1", agent.port, "1", community=COMMUNITY)
+        text = check("--folder", folder, "--timeout", "1", "127.0.0.1").stdout
+        self.assertRegex(text, r'^127\.0\.0\.1: OK, "n{160}\.\.\.", "Long OS \u00e9{152}\.\.\.", up 0:00:42, '
+                               r'\d+\.\d ms\n$')
+        line = json.loads(check("--json", "--folder", folder, "--timeout", "1", "127.0.0.1").stdout)
+        self.assertEqual((line["sysName"], line["sysDescr"]), ("n" * 300, description))
+
+    def test_names_that_differ_in_bytes_that_are_not_utf8_stay_apart_in_json(self):
+        folder = self.folder()
+        names = [b"dev-\xff", b"dev-\xfe", b"dev-\xc3", "dev-\u00e9".encode(), b"dev-\\udcff"]
+        result = subprocess.run([PROGRAM.encode(), b"--json", b"--folder", folder.encode(), *names],
+                                capture_output=True, timeout=60)
+        self.assertTrue(result.stdout.isascii())
+        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        # Each byte that is not UTF-8 is \udcXX: Python's surrogateescape
+        # gives the bytes back.
+        self.assertEqual([line["address"].encode("utf-8", "surrogateescape") for line in lines], names)
+        self.assertEqual(lines[0]["reason"], "no settings file {}dev-\udcff.cfg".format(folder))
+        self.assertIn(b'"address":"dev-\\udcff"', result.stdout)
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")

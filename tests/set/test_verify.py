@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 from set_fixture import PROGRAM, read_record, run, v2c_file
+from forged_answers import Forger, agent_beaten_by  # noqa: E402  (beside the checker's tests, as set_fixture finds them)
 from snmp_agent import Agent, User, free_udp_port
 
 OLD = "old-community-1"
@@ -94,3 +95,24 @@ class Verify(unittest.TestCase):
                           record["PrivProtocol"], record["SecurityLevel"]), ("3", USER.name, "2", "1", "2"))
         for address, data in kept.items():
             self.assertEqual(self.bytes_of(address), data)
+
+    def test_a_forged_answer_from_another_port_saves_nothing(self):
+        forger = Forger()
+        self.addCleanup(forger.stop)
+        # How long the real agent takes to answer the new community, and
+        # what becomes of the device.
+        for delay, outcome in ((None, ("not-changed", "no-answer")), (0.4, ("changed", "ok"))):
+            with self.subTest(delay=delay):
+                agent, forged = agent_beaten_by(forger, delay)
+                v2c_file(self.folder, "127.0.0.1", port=agent.port, community=OLD)
+                before = self.bytes_of("127.0.0.1")
+                result = run("--folder", self.folder, "--verify", "--timeout", "1", "--retries", "0", "--json",
+                             "--read-community=" + self.secrets["community"], "127.0.0.1")
+                agent.stop()  # before the next case's forgery can reach it
+                line = json.loads(result.stdout)
+                self.assertEqual((line["result"], line["verdict"]), outcome, line)
+                self.assertGreater(forged[0], 0)  # the forgery reached a socket
+                saved = dict(read_record(self.folder + "127.0.0.1.cfg"))["GetCommStr"]
+                self.assertEqual(saved, NEW if delay else OLD)
+                if delay is None:
+                    self.assertEqual(self.bytes_of("127.0.0.1"), before)

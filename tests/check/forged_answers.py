@@ -1,0 +1,93 @@
+"""A neighbour that forges agents' answers: a process of `nobody` that finds
+root's UDP sockets in /proc/net/udp and sends each a forged answer from a
+port of its own, as a local user can who reads no one's traffic but learns
+an ID as one device's agent."""
+
+import os
+import pwd
+import select
+import socket
+import subprocess
+import sys
+import time
+
+from scripted_agent import ScriptedAgent, v2c_response
+
+
+def sockets_to_forge_for(agent_port):
+    """Root's UDP sockets on 127.0.0.1 or 0.0.0.0 that are not the agent's
+    and send to it, or to anyone."""
+    agent = "0100007F:{:04X}".format(agent_port)
+    ports = []
+    with open("/proc/net/udp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            local, remote, uid = fields[1], fields[2], int(fields[7])
+            address, port = local.split(":")
+            if uid == 0 and address in ("00000000", "0100007F") and remote in ("00000000:0000", agent) \
+                    and int(port, 16) != agent_port:
+                ports.append(int(port, 16))
+    return ports
+
+
+def serve():
+    """As nobody: each line of standard input is an agent's port and a
+    forged answer in hex; the answer goes to every socket found for it."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as forger:
+        forger.bind(("127.0.0.1", 0))
+        for line in sys.stdin:
+            port, answer = line.split()
+            sent = 0
+            for target in sockets_to_forge_for(int(port)):
+                try:
+                    sent += forger.sendto(bytes.fromhex(answer), ("127.0.0.1", target)) > 0
+                except OSError:
+                    pass
+            print(sent, flush=True)
+
+
+class Forger:
+    """The forging process, started as nobody and stopped by its id."""
+
+    def __init__(self):
+        nobody = pwd.getpwnam("nobody")
+        prefix = ["setpriv", "--reuid={}".format(nobody.pw_uid), "--regid={}".format(nobody.pw_gid),
+                  "--clear-groups"] if os.geteuid() == 0 else []
+        self.process = subprocess.Popen(prefix + [sys.executable, os.path.abspath(__file__)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def forge(self, agent_port, answer):
+        """Sends `answer` to the sockets that ask the agent on `agent_port`,
+        and returns how many got it, once they have."""
+        self.process.stdin.write("{} {}\n".format(agent_port, answer.hex()))
+        self.process.stdin.flush()
+        if not select.select([self.process.stdout], [], [], 10)[0]:
+            raise RuntimeError("the forger does not answer")
+        return int(self.process.stdout.readline() or 0)
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(10)
+
+
+def agent_beaten_by(forger, delay, name="real-agent"):
+    """A scripted SNMPv2c agent whose every request the forger answers
+    first, from its own port, with the request's IDs (learned, say, as
+    another device's agent); the agent answers as `name` after `delay`
+    seconds, or never when `delay` is None. Also the list of how many
+    sockets each forgery reached."""
+    agent, forged = None, []
+
+    def script(request):
+        forged.append(forger.forge(agent.port, v2c_response(request, "forged-agent", "forged")))
+        if delay is None:
+            return None
+        time.sleep(delay)
+        return v2c_response(request, name, "the real one")
+
+    agent = ScriptedAgent(script)
+    return agent, forged
+
+
+if __name__ == "__main__":
+    serve()
