@@ -70,7 +70,8 @@ public:
             if (!batched_.empty() && (Pending() == 0 || Holds(batched_, reported_) ||
                                       Holds(renamed_, reported_) || stopped_)) {
                 CommitBatch();
-            } else if (Holds(renamed_, reported_) || (stopped_ && !renamed_.empty())) {
+            } else if (!renamed_.empty() &&
+                       (Holds(renamed_, reported_) || stopped_ || Idle())) {
                 SyncRenamed();
             }
             Report();
@@ -111,11 +112,18 @@ private:
         return reported_ == addresses_.size();
     }
 
+    bool Startable() const {
+        return started_ < addresses_.size() &&
+               (!queries_ || started_ < reported_ + LookAhead(settings_));
+    }
+
+    // No agent is asked and no device can start: what is in place is made
+    // durable now, since no later batch will carry it.
+    bool Idle() const { return Pending() == 0 && !Startable(); }
+
     // Nothing moves until the files that others held locked are tried again.
     bool Stalled() const {
-        const bool startable = started_ < addresses_.size() &&
-                               (!queries_ || started_ < reported_ + LookAhead(settings_));
-        return !locked_.empty() && !InFlight() && !startable && !held_.contains(reported_);
+        return !locked_.empty() && !InFlight() && !Startable() && !held_.contains(reported_);
     }
 
     void StartMore() {

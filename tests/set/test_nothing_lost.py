@@ -220,7 +220,9 @@ class SameFileAndLocks(Folder):
         for a in addresses:
             os.chmod(v2c_file(self.folder, a), 0o644)
         hold_as_nobody(self, [self.folder + a + ".cfg" for a in locked])
-        process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--port", "1161"] + addresses,
+        # Few descriptors make small batches: the locked files lie in three.
+        process = subprocess.Popen(["prlimit", "--nofile=200:200", PROGRAM, "--folder", self.folder,
+                                    "--port", "1161"] + addresses,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         time.sleep(2)
         # While the run waits for the locked files, no other file is held.
