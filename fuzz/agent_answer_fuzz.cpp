@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check/check_result.h"
+#include "check/output_text.h"
 #include "check/snmp_sessions.h"
 #include "check/snmp_verdicts.h"
 #include "check/system_oids.h"

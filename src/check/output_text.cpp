@@ -62,7 +62,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const Sequence s = Utf8At(text, at);
         if (s.length == 0) {
-            AppendUnit(out, 0xDC00 | static_cast<unsigned char>(text[at]));
+            AppendUnit(out, 0xFFFD);
             ++at;
             continue;
         }
@@ -89,15 +89,51 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+bool ValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Sequence s = Utf8At(text, at);
+        if (s.length == 0) return false;
+        at += s.length;
+    }
+    return true;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    return hex;
+}
+
+void AppendJson(std::string& out, const nlohmann::ordered_json& value);
+
+// A member; a text that is not valid UTF-8 is followed by a member of the
+// same name and "Bytes", all its bytes in hexadecimal.
+void AppendMember(std::string& out, const std::string& key, const nlohmann::ordered_json& value) {
+    AppendJsonString(out, key);
+    out += ':';
+    AppendJson(out, value);
+    if (!value.is_string()) return;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (ValidUtf8(text)) return;
+    out += ',';
+    AppendJsonString(out, key + "Bytes");
+    out += ':';
+    AppendJsonString(out, Hex(text));
+}
+
 void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
     if (value.is_string()) return AppendJsonString(out, value.get_ref<const std::string&>());
     if (value.is_object()) {
         out += '{';
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (it != value.begin()) out += ',';
-            AppendJsonString(out, it.key());
-            out += ':';
-            AppendJson(out, it.value());
+            AppendMember(out, it.key(), it.value());
         }
         out += '}';
     } else if (value.is_array()) {

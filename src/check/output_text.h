@@ -21,10 +21,12 @@ std::string Printable(std::string_view text);
 std::string PrintableCut(std::string_view text, std::size_t characters);
 
 // One JSON object on one line, printable ASCII only: everything beyond ASCII
-// is a \u escape, and each byte that is not part of valid UTF-8 is the
-// escape \udcXX of its value XX (80 to ff), so that two texts that differ
-// in such bytes stay apart and a reader can give the bytes back (Python's
-// "surrogateescape").
+// is a \u escape, and each byte that is not part of valid UTF-8 is U+FFFD.
+// A member whose text holds such bytes is followed by one of the same name
+// and "Bytes" that holds every byte of the text in hexadecimal, so that two
+// texts that differ in such bytes stay apart and a reader can have them
+// back, while every parser still reads the line (a lone surrogate escape
+// would be refused by strict ones).
 std::string JsonLine(const nlohmann::ordered_json& object);
 
 }  // namespace snmpcfg::check

@@ -448,11 +448,13 @@ class UntrustedAnswers(unittest.TestCase):
                                 capture_output=True, timeout=60)
         self.assertTrue(result.stdout.isascii())
         lines = [json.loads(line) for line in result.stdout.splitlines()]
-        # Each byte that is not UTF-8 is \udcXX: Python's surrogateescape
-        # gives the bytes back.
-        self.assertEqual([line["address"].encode("utf-8", "surrogateescape") for line in lines], names)
-        self.assertEqual(lines[0]["reason"], "no settings file {}dev-\udcff.cfg".format(folder))
-        self.assertIn(b'"address":"dev-\\udcff"', result.stdout)
+        # Each byte that is not UTF-8 is U+FFFD, and the member's bytes follow it.
+        self.assertEqual([bytes.fromhex(line["addressBytes"]) if "addressBytes" in line
+                          else line["address"].encode() for line in lines], names)
+        self.assertEqual([line["address"] for line in lines[:2]], ["dev-\ufffd", "dev-\ufffd"])
+        self.assertNotIn("addressBytes", lines[3])
+        self.assertEqual(bytes.fromhex(lines[0]["reasonBytes"]),
+                         "no settings file {}dev-".format(folder).encode() + b"\xff.cfg")
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
