@@ -1,6 +1,5 @@
 #include "set/device_change.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "dialog/configuration.h"
@@ -101,18 +100,13 @@ std::optional<std::string> Apply(TConfigForm& form, const Changes& c) {
     return std::nullopt;
 }
 
-bool IsSecret(std::string_view key) {
-    return key == "GetCommStr" || key == "SetCommStr" || key == "AuthPassword" ||
-           key == "PrivPassword";
-}
-
 std::vector<KeyChange> Differences(const DeviceSettings& before, const DeviceSettings& after) {
     std::vector<KeyChange> keys;
     for (const SettingsKey& key : kSettingsKeys) {
         const std::string& old = before.*key.field;
         const std::string& now = after.*key.field;
-        if (IsStamp(key.name) || old == now) continue;
-        if (IsSecret(key.name)) {
+        if (key.role == KeyRole::Stamp || old == now) continue;
+        if (key.role == KeyRole::Secret) {
             keys.push_back({key.name, true, {}, {}});
         } else {
             keys.push_back({key.name, false, old, now});
@@ -124,15 +118,14 @@ std::vector<KeyChange> Differences(const DeviceSettings& before, const DeviceSet
 // Which coded key keeps the form from taking the record, in the form's
 // words beside the key's name; empty when each holds a number.
 std::string UnreadableKey(const DeviceSettings& stored) {
-    for (const std::string_view name : kCodedKeys) {
-        const auto key = std::find_if(kSettingsKeys.begin(), kSettingsKeys.end(),
-                                      [&](const SettingsKey& k) { return k.name == name; });
-        const std::string& value = stored.*key->field;
-        if (value.empty()) return " (" + std::string(name) + " is missing or empty)";
+    for (const SettingsKey& key : kSettingsKeys) {
+        const std::string& value = stored.*key.field;
+        if (!key.coded) continue;
+        if (value.empty()) return " (" + std::string(key.name) + " is missing or empty)";
         try {
             static_cast<void>(TextToInt(value));
         } catch (const ConvertError&) {
-            return " (" + std::string(name) + " is not a whole number)";
+            return " (" + std::string(key.name) + " is not a whole number)";
         }
     }
     return {};
@@ -145,10 +138,6 @@ DeviceChange Refused(std::string reason) {
 }
 
 }  // namespace
-
-bool IsStamp(std::string_view key) {
-    return key == "UpdateDate" || key == "UpdateTime" || key == "SecurityModel";
-}
 
 DeviceChange ChangeDevice(const DeviceSettings& stored, const std::string& folder,
                           const std::string& address, const Changes& changes, const Clock& clock) {

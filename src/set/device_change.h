@@ -37,7 +37,4 @@ DeviceChange ChangeDevice(const DeviceSettings& stored, const std::string& folde
                           const std::string& address, const Changes& changes,
                           const Clock& clock = SystemClock());
 
-// True for the keys that the dialog sets on each save, whatever changed.
-bool IsStamp(std::string_view key);
-
 }  // namespace snmpcfg::set

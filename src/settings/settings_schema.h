@@ -36,28 +36,39 @@ struct DeviceSettings {
 
 inline constexpr std::string_view kSettingsSection = "Program Information";
 
-// The sixteen keys in file order, each with its field.
+// What a key holds, beside its value's form.
+enum class KeyRole {
+    Setting,  // set by the user
+    Secret,   // a community or password: its value is never shown
+    Derived,  // follows from other keys (the security level, from the protocols)
+    Stamp,    // set by every save, whatever changed
+};
+
+// The sixteen keys in file order, each with its field, its role, and whether
+// it stores a choice's code as decimal text.
 struct SettingsKey {
     std::string_view name;
     std::string DeviceSettings::*field;
+    KeyRole role = KeyRole::Setting;
+    bool coded = false;
 };
 inline constexpr std::array<SettingsKey, 16> kSettingsKeys = {{
     {"AgentIP", &DeviceSettings::AgentIP},
     {"AgentPort", &DeviceSettings::AgentPort},
-    {"Version", &DeviceSettings::Version},
+    {"Version", &DeviceSettings::Version, KeyRole::Setting, true},
     {"SecurityName", &DeviceSettings::SecurityName},
-    {"AuthPassword", &DeviceSettings::AuthPassword},
-    {"PrivPassword", &DeviceSettings::PrivPassword},
-    {"AuthProtocol", &DeviceSettings::AuthProtocol},
-    {"PrivProtocol", &DeviceSettings::PrivProtocol},
+    {"AuthPassword", &DeviceSettings::AuthPassword, KeyRole::Secret},
+    {"PrivPassword", &DeviceSettings::PrivPassword, KeyRole::Secret},
+    {"AuthProtocol", &DeviceSettings::AuthProtocol, KeyRole::Setting, true},
+    {"PrivProtocol", &DeviceSettings::PrivProtocol, KeyRole::Setting, true},
     {"ContextEngineID", &DeviceSettings::ContextEngineID},
-    {"SecurityLevel", &DeviceSettings::SecurityLevel},
+    {"SecurityLevel", &DeviceSettings::SecurityLevel, KeyRole::Derived, true},
     {"ContextName", &DeviceSettings::ContextName},
-    {"GetCommStr", &DeviceSettings::GetCommStr},
-    {"SetCommStr", &DeviceSettings::SetCommStr},
-    {"UpdateDate", &DeviceSettings::UpdateDate},
-    {"UpdateTime", &DeviceSettings::UpdateTime},
-    {"SecurityModel", &DeviceSettings::SecurityModel},
+    {"GetCommStr", &DeviceSettings::GetCommStr, KeyRole::Secret},
+    {"SetCommStr", &DeviceSettings::SetCommStr, KeyRole::Secret},
+    {"UpdateDate", &DeviceSettings::UpdateDate, KeyRole::Stamp},
+    {"UpdateTime", &DeviceSettings::UpdateTime, KeyRole::Stamp},
+    {"SecurityModel", &DeviceSettings::SecurityModel, KeyRole::Stamp},
 }};
 
 // The codes stored, as decimal text, under Version, AuthProtocol,
