@@ -17,14 +17,31 @@ namespace snmpcfg::check {
 
 namespace {
 
-struct AuthOid {
+// Net-SNMP's identifier of a protocol of the record. Each switch names every
+// choice of the schema, so that a protocol added there without its
+// identifier here does not compile (-Wswitch) instead of being sent as another.
+struct ProtocolOid {
     const oid* id;
     std::size_t length;
 };
 
-AuthOid AuthOidOf(AuthProtocol auth) {
-    if (auth == AuthProtocol::HmacSha) return {usmHMACSHA1AuthProtocol, USM_AUTH_PROTO_SHA_LEN};
-    return {usmHMACMD5AuthProtocol, USM_AUTH_PROTO_MD5_LEN};
+ProtocolOid OidOf(AuthProtocol auth) {
+    switch (auth) {
+        case AuthProtocol::None: break;
+        case AuthProtocol::HmacMd5: return {usmHMACMD5AuthProtocol, USM_AUTH_PROTO_MD5_LEN};
+        case AuthProtocol::HmacSha: return {usmHMACSHA1AuthProtocol, USM_AUTH_PROTO_SHA_LEN};
+    }
+    return {nullptr, 0};
+}
+
+ProtocolOid OidOf(PrivProtocol priv) {
+    switch (priv) {
+        case PrivProtocol::None: break;
+        case PrivProtocol::CbcDes: return {usmDESPrivProtocol, USM_PRIV_PROTO_DES_LEN};
+        // No current implementation: a plan reports it and never holds it.
+        case PrivProtocol::CbcIdea: break;
+    }
+    return {nullptr, 0};
 }
 
 // Ku of one password under one hash, computed once.
@@ -34,7 +51,7 @@ std::string PasswordKey(AuthProtocol auth, const std::string& password) {
     if (const auto found = known.find(key); found != known.end()) return found->second;
     u_char bytes[USM_AUTH_KU_LEN];
     std::size_t length = sizeof bytes;
-    const AuthOid hash = AuthOidOf(auth);
+    const ProtocolOid hash = OidOf(auth);
     if (generate_Ku(hash.id, hash.length, reinterpret_cast<const u_char*>(password.data()),
                     password.size(), bytes, &length) != SNMPERR_SUCCESS) {
         length = 0;
@@ -202,15 +219,16 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
     session.contextName = context.data();
     session.contextNameLen = context.size();
     if (plan.auth != AuthProtocol::None) {
-        const AuthOid hash = AuthOidOf(plan.auth);
+        const ProtocolOid hash = OidOf(plan.auth);
         session.securityAuthProto = const_cast<oid*>(hash.id);
         session.securityAuthProtoLen = hash.length;
         session.securityAuthKeyLen = keys.auth.size();
         std::memcpy(session.securityAuthKey, keys.auth.data(), keys.auth.size());
     }
     if (plan.priv != PrivProtocol::None) {
-        session.securityPrivProto = usmDESPrivProtocol;
-        session.securityPrivProtoLen = USM_PRIV_PROTO_DES_LEN;
+        const ProtocolOid cipher = OidOf(plan.priv);
+        session.securityPrivProto = const_cast<oid*>(cipher.id);
+        session.securityPrivProtoLen = cipher.length;
         session.securityPrivKeyLen = keys.priv.size();
         std::memcpy(session.securityPrivKey, keys.priv.data(), keys.priv.size());
     }

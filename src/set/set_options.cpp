@@ -21,20 +21,50 @@ constexpr int kCreateOption = 1006;
 constexpr int kVerifyOption = 1007;
 constexpr int kSecretOption = 1100;  // + the secret's number
 
-// The word that the command line takes for each code of a choice.
+// The word that the command line takes for each code of a choice. Each
+// switch names every choice of the schema, so that a choice added there
+// without its word here does not compile (-Wswitch).
+constexpr std::string_view WordOf(SnmpVersion version) {
+    switch (version) {
+        case SnmpVersion::V1: return "v1";
+        case SnmpVersion::V2c: return "v2c";
+        case SnmpVersion::V3: return "v3";
+    }
+    return {};
+}
+constexpr std::string_view WordOf(AuthProtocol auth) {
+    switch (auth) {
+        case AuthProtocol::None: return "none";
+        case AuthProtocol::HmacMd5: return "md5";
+        case AuthProtocol::HmacSha: return "sha";
+    }
+    return {};
+}
+constexpr std::string_view WordOf(PrivProtocol priv) {
+    switch (priv) {
+        case PrivProtocol::None: return "none";
+        case PrivProtocol::CbcDes: return "des";
+        case PrivProtocol::CbcIdea: return "idea";
+    }
+    return {};
+}
+
 template <typename Code>
 struct Word {
     std::string_view word;
     Code code;
 };
-template <typename Code>
-using Words = std::array<Word<Code>, 3>;
-constexpr Words<SnmpVersion> kVersionWords = {
-    {{"v1", SnmpVersion::V1}, {"v2c", SnmpVersion::V2c}, {"v3", SnmpVersion::V3}}};
-constexpr Words<AuthProtocol> kAuthWords = {
-    {{"none", AuthProtocol::None}, {"md5", AuthProtocol::HmacMd5}, {"sha", AuthProtocol::HmacSha}}};
-constexpr Words<PrivProtocol> kPrivWords = {
-    {{"none", PrivProtocol::None}, {"des", PrivProtocol::CbcDes}, {"idea", PrivProtocol::CbcIdea}}};
+
+// The words of every choice of a schema table, in its order.
+template <typename Code, std::size_t N>
+constexpr std::array<Word<Code>, N> WordsOf(const std::array<Choice<Code>, N>& choices) {
+    std::array<Word<Code>, N> words{};
+    for (std::size_t i = 0; i < N; ++i) words[i] = {WordOf(choices[i].code), choices[i].code};
+    return words;
+}
+constexpr auto kVersionWords = WordsOf(kVersionChoices);
+constexpr auto kAuthWords = WordsOf(kAuthProtocolChoices);
+constexpr auto kPrivWords = WordsOf(kPrivProtocolChoices);
 
 std::vector<option> OptionTable() {
     std::vector<option> table = check::kDeviceOptions;
@@ -59,18 +89,20 @@ std::vector<option> OptionTable() {
     return table;
 }
 
-template <typename Code>
-std::optional<std::string> Choose(std::optional<Code>& field, const Words<Code>& words,
-                                  std::string_view option, const char* value) {
-    for (const Word<Code>& word : words) {
-        if (word.word == value) {
-            field = word.code;
+template <typename Code, std::size_t N>
+std::optional<std::string> Choose(std::optional<Code>& field,
+                                  const std::array<Word<Code>, N>& words, std::string_view option,
+                                  const char* value) {
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (words[i].word == value) {
+            field = words[i].code;
             return std::nullopt;
         }
+        if (i > 0) list += i + 1 == N ? " or " : ", ";
+        list += words[i].word;
     }
-    return std::string(option) + " takes " + std::string(words[0].word) + ", " +
-           std::string(words[1].word) + " or " + std::string(words[2].word) + ", not \"" + value +
-           "\"";
+    return std::string(option) + " takes " + list + ", not \"" + value + "\"";
 }
 
 // "--version v3" as "--version=v3": --version alone shows the program's version.
