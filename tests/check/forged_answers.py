@@ -14,9 +14,11 @@ import time
 from scripted_agent import ScriptedAgent, v2c_response
 
 
-def sockets_to_forge_for(agent_port):
+def sockets_to_forge_for(agent_port, asker_port):
     """Root's UDP sockets on 127.0.0.1 or 0.0.0.0 that are not the agent's
-    and send to it, or to anyone."""
+    and send to it, or to anyone; of those, only the one that asked the
+    agent, so that the agents of tests that run beside this one are left
+    alone."""
     agent = "0100007F:{:04X}".format(agent_port)
     ports = []
     with open("/proc/net/udp") as table:
@@ -25,20 +27,21 @@ def sockets_to_forge_for(agent_port):
             local, remote, uid = fields[1], fields[2], int(fields[7])
             address, port = local.split(":")
             if uid == 0 and address in ("00000000", "0100007F") and remote in ("00000000:0000", agent) \
-                    and int(port, 16) != agent_port:
+                    and int(port, 16) != agent_port and int(port, 16) == asker_port:
                 ports.append(int(port, 16))
     return ports
 
 
 def serve():
-    """As nobody: each line of standard input is an agent's port and a
-    forged answer in hex; the answer goes to every socket found for it."""
+    """As nobody: each line of standard input is an agent's port, the port
+    that asked it, and a forged answer in hex; the answer goes to every
+    socket found for them."""
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as forger:
         forger.bind(("127.0.0.1", 0))
         for line in sys.stdin:
-            port, answer = line.split()
+            port, asker, answer = line.split()
             sent = 0
-            for target in sockets_to_forge_for(int(port)):
+            for target in sockets_to_forge_for(int(port), int(asker)):
                 try:
                     sent += forger.sendto(bytes.fromhex(answer), ("127.0.0.1", target)) > 0
                 except OSError:
@@ -56,10 +59,11 @@ class Forger:
         self.process = subprocess.Popen(prefix + [sys.executable, os.path.abspath(__file__)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
-    def forge(self, agent_port, answer):
-        """Sends `answer` to the sockets that ask the agent on `agent_port`,
-        and returns how many got it, once they have."""
-        self.process.stdin.write("{} {}\n".format(agent_port, answer.hex()))
+    def forge(self, agent_port, asker_port, answer):
+        """Sends `answer` to the socket that asked the agent on `agent_port`
+        from `asker_port`, as root's sockets list it, and returns how many
+        got it, once they have."""
+        self.process.stdin.write("{} {} {}\n".format(agent_port, asker_port, answer.hex()))
         self.process.stdin.flush()
         if not select.select([self.process.stdout], [], [], 10)[0]:
             raise RuntimeError("the forger does not answer")
@@ -79,7 +83,8 @@ def agent_beaten_by(forger, delay, name="real-agent"):
     agent, forged = None, []
 
     def script(request):
-        forged.append(forger.forge(agent.port, v2c_response(request, "forged-agent", "forged")))
+        forged.append(forger.forge(agent.port, request.sender[1],
+                                   v2c_response(request, "forged-agent", "forged")))
         if delay is None:
             return None
         time.sleep(delay)

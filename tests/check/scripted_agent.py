@@ -157,7 +157,9 @@ class ScriptedAgent:
                 continue
             packet, sender = self.socket.recvfrom(65536)
             self.requests += 1
-            answer = self.script(Request(packet))
+            request = Request(packet)
+            request.sender = sender
+            answer = self.script(request)
             for message in [] if answer is None else answer if isinstance(answer, list) else [answer]:
                 self.socket.sendto(message, sender)
 
