@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +41,25 @@ QString ControlName(const QWidget* widget) {
         }
     }
     return {};
+}
+
+// Whether the label draws ink below its text's baseline under the
+// characters [from, to) of its caption. In characters without descenders
+// only an underline puts ink there.
+bool InkBelowBaseline(QLabel& label, int from, int to) {
+    const QImage image = label.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QFontMetricsF metrics(label.font(), &label);
+    const QRectF text = label.contentsRect();
+    const qreal left = text.left() + metrics.horizontalAdvance(label.text().left(from)) + 1;
+    const qreal right = text.left() + metrics.horizontalAdvance(label.text().left(to)) - 1;
+    const int background = qGray(image.pixel(image.width() - 1, 0));
+    for (int y = qRound((text.top() + metrics.ascent() + 1) * scale); y < image.height(); ++y) {
+        for (int x = qRound(left * scale); x < qRound(right * scale); ++x) {
+            if (std::abs(qGray(image.pixel(x, y)) - background) > 80) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -112,9 +132,10 @@ private slots:
 
     void captionsShowTheirMnemonicsUnderlined() {
         Open();
-        QCOMPARE(Find<QLabel>(names::Label4)->text(),
-                 QStringLiteral("<u>R</u>ead Community String :"));
-        QCOMPARE(Find<QLabel>(names::Label4)->textFormat(), Qt::RichText);
+        QLabel& label = *Find<QLabel>(names::Label4);
+        QCOMPARE(label.text(), QStringLiteral("Read Community String :"));
+        QVERIFY(InkBelowBaseline(label, 0, 1));   // "R", underlined
+        QVERIFY(!InkBelowBaseline(label, 1, 4));  // "ead", not
         // Linked to its box only to name it on the accessibility bus: the
         // mnemonic stays inert (labelMnemonicsDoNothing).
         QCOMPARE(Find<QLabel>(names::Label4)->buddy(), Find(names::ED_RComm));

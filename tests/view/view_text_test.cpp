@@ -12,28 +12,28 @@ class ViewTextTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void captionsUnderlineTheMnemonicOnly_data() {
+    void captionsDropTheirMnemonicMarks_data() {
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("richText");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("accessible");
         // clang-format off
-        QTest::newRow("first letter") << "&IP:" << "<u>I</u>P:" << "IP";
-        QTest::newRow("inside") << "P&ort:" << "P<u>o</u>rt:" << "Port";
+        QTest::newRow("first letter") << "&IP:" << "IP:" << "IP";
+        QTest::newRow("inside") << "P&ort:" << "Port:" << "Port";
         QTest::newRow("blank before colon") << "&Read Community String :"
-                                            << "<u>R</u>ead Community String :"
+                                            << "Read Community String :"
                                             << "Read Community String";
-        QTest::newRow("double ampersand") << "SNMP V1 && V2" << "SNMP V1 &amp; V2" << "SNMP V1 & V2";
+        QTest::newRow("double ampersand") << "SNMP V1 && V2" << "SNMP V1 & V2" << "SNMP V1 & V2";
         QTest::newRow("no mnemonic") << "Context Name :" << "Context Name :" << "Context Name";
-        QTest::newRow("markup escaped") << "a<&b>" << "a&lt;<u>b</u>&gt;" << "a<b>";
+        QTest::newRow("markup kept as text") << "a<&b>" << "a<b>" << "a<b>";
         QTest::newRow("lone trailing mark") << "x&" << "x" << "x";
         // clang-format on
     }
-    void captionsUnderlineTheMnemonicOnly() {
+    void captionsDropTheirMnemonicMarks() {
         QFETCH(QString, caption);
-        QFETCH(QString, richText);
+        QFETCH(QString, shown);
         QFETCH(QString, accessible);
         const std::string bytes = caption.toStdString();
-        QCOMPARE(MnemonicRichText(bytes), richText);
+        QCOMPARE(ShownCaption(bytes), shown);
         QCOMPARE(AccessibleCaption(bytes), accessible);
     }
 

@@ -15,6 +15,7 @@
 
 #include "dialog/config_layout.h"
 #include "dialog/view/accessible_role.h"
+#include "dialog/view/caption_label.h"
 #include "dialog/view/edit_accessibility.h"
 #include "dialog/view/list_accessibility.h"
 #include "dialog/view/view_text.h"
@@ -86,9 +87,7 @@ QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) 
 }
 
 QWidget* MakeLabel(QWidget* parent, const Item& item) {
-    // Rich text underlines the mnemonic without making it a shortcut.
-    auto* label = new QLabel(MnemonicRichText(item.text), parent);
-    label->setTextFormat(Qt::RichText);
+    auto* label = new CaptionLabel(item.text, parent);
     // The widest captions ("Context Engine ID :") would run up to the box
     // beside them; spaces a pixel narrower keep a gap, as the layout has.
     QFont spacing;  // only the spacing is set: the rest comes from the window

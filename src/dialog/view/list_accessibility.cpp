@@ -10,6 +10,8 @@ namespace snmpcfg {
 
 namespace {
 
+QAbstractItemView* ItemView(QComboBox* list);
+
 // A combo box as Qt shows it (its drop-down list and, when editable, its
 // edit part as children). Its current item, or the text of its edit part,
 // is its name, its value and its text; the text of a list that only picks is
@@ -56,7 +58,7 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.expandable = true;
-        state.expanded = List()->view()->isVisible();
+        state.expanded = ItemView(List())->isVisible();
         state.editable = List()->isEditable();
         return state;
     }
@@ -64,7 +66,7 @@ public:
     int childCount() const override { return List()->isEditable() ? 2 : 1; }
 
     QAccessibleInterface* child(int index) const override {
-        if (index == 0) return QAccessible::queryAccessibleInterface(List()->view());
+        if (index == 0) return QAccessible::queryAccessibleInterface(ItemView(List()));
         if (index == 1 && List()->isEditable()) {
             return QAccessible::queryAccessibleInterface(List()->lineEdit());
         }
@@ -72,7 +74,7 @@ public:
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child->object() == List()->view()) return 0;
+        if (child->object() == ItemView(List())) return 0;
         if (List()->isEditable() && child->object() == List()->lineEdit()) return 1;
         return -1;
     }
@@ -87,7 +89,7 @@ public:
 
     void doAction(const QString& action) override {
         if (action != showMenuAction() && action != pressAction()) return;
-        if (List()->view()->isVisible()) {
+        if (ItemView(List())->isVisible()) {
             List()->hidePopup();
         } else {
             List()->showPopup();
@@ -129,11 +131,45 @@ void TakeItemAction(QComboBox* list, const QItemSelection& selected) {
     SelectCurrentItem(list);  // the item that the dialog took, if it took one
 }
 
+// Qt makes a list's drop-down list, a window of its own, when it is first
+// asked for. Only a screen reader needs it before the list is opened, so it
+// is made ready for one when one is there or asks for it, not at start-up.
+constexpr const char* kItemsReady = "snmpcfgItemsReady";
+
+bool ItemsReady(const QComboBox* list) { return list->property(kItemsReady).toBool(); }
+
+QAbstractItemView* ItemView(QComboBox* list) {
+    if (!ItemsReady(list)) {
+        list->setProperty(kItemsReady, true);
+        // A list that only picks keeps its current item selected there.
+        if (!list->isEditable()) SelectCurrentItem(list);
+        QObject::connect(
+            list->view()->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+            [list](const QItemSelection& selected) { TakeItemAction(list, selected); });
+    }
+    return list->view();
+}
+
+// Makes the items of its list ready once accessibility comes up.
+class ItemsOnActivation : public QObject, public QAccessible::ActivationObserver {
+public:
+    explicit ItemsOnActivation(QComboBox* list) : QObject(list) {
+        QAccessible::installActivationObserver(this);
+    }
+    ~ItemsOnActivation() override { QAccessible::removeActivationObserver(this); }
+    ItemsOnActivation(const ItemsOnActivation&) = delete;
+    ItemsOnActivation& operator=(const ItemsOnActivation&) = delete;
+
+    void accessibilityActiveChanged(bool active) override {
+        if (active) ItemView(static_cast<QComboBox*>(parent()));
+    }
+};
+
 }  // namespace
 
 void AnnounceCurrentItem(QComboBox* list) {
     QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
-        SelectCurrentItem(list);
+        if (ItemsReady(list)) SelectCurrentItem(list);  // else when they are made ready
         if (!QAccessible::isActive()) return;
         QAccessibleEvent named(list, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
@@ -145,8 +181,11 @@ void AnnounceCurrentItem(QComboBox* list) {
 }
 
 void PickItemsByTheirAction(QComboBox* list) {
-    QObject::connect(list->view()->selectionModel(), &QItemSelectionModel::selectionChanged, list,
-                     [list](const QItemSelection& selected) { TakeItemAction(list, selected); });
+    if (QAccessible::isActive()) {
+        ItemView(list);
+    } else {
+        new ItemsOnActivation(list);
+    }
 }
 
 void InstallListAccessibility() {

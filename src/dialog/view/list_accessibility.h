@@ -23,7 +23,9 @@ void AnnounceCurrentItem(QComboBox* list);
 // Takes the action that the bus offers on each item of the drop-down list
 // (Qt's "Toggle", which only selects the item there) as the user's pick of
 // that item, as a click on it in the open list is: the list reports it as
-// activated. A disabled list keeps its item.
+// activated. A disabled list keeps its item. The drop-down list with its
+// selection is made only for a screen reader: at once when accessibility is
+// active, else when it becomes active or the list's items are asked for.
 void PickItemsByTheirAction(QComboBox* list);
 
 }  // namespace snmpcfg

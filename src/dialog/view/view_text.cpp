@@ -39,36 +39,18 @@ std::string ToBytes(const QString& text, ByteForm form) {
     return bytes;
 }
 
-namespace {
-
-// Calls show(character, isMnemonic) for each shown character of a caption.
-template <typename Show>
-void ForEachShown(std::string_view caption, Show show) {
+QString ShownCaption(std::string_view caption) {
     const QString text = ToQString(caption);
+    QString shown;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
-            ++i;
-            show(text[i], text[i] != u'&');
-        } else if (text[i] != u'&') {
-            show(text[i], false);
-        }
+        if (text[i] == u'&') ++i;  // the mark, or the first of "&&"
+        if (i < text.size()) shown += text[i];
     }
-}
-
-}  // namespace
-
-QString MnemonicRichText(std::string_view caption) {
-    QString html;
-    ForEachShown(caption, [&html](QChar c, bool mnemonic) {
-        const QString shown = QString(c).toHtmlEscaped();
-        html += mnemonic ? QStringLiteral("<u>%1</u>").arg(shown) : shown;
-    });
-    return html;
+    return shown;
 }
 
 QString AccessibleCaption(std::string_view caption) {
-    QString plain;
-    ForEachShown(caption, [&plain](QChar c, bool) { plain += c; });
+    QString plain = ShownCaption(caption);
     while (!plain.isEmpty() && (plain.back() == u':' || plain.back().isSpace())) plain.chop(1);
     return plain;
 }

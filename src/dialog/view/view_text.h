@@ -23,8 +23,8 @@ QString ToQString(std::string_view bytes);
 std::string ToBytes(const QString& text, ByteForm form = ByteForm::Utf8);
 
 // A caption in which "&" marks the mnemonic and "&&" stands for one "&", as
-// rich text with the mnemonic underlined: a label shows it but grabs no key.
-QString MnemonicRichText(std::string_view caption);
+// its characters are shown: without the marks.
+QString ShownCaption(std::string_view caption);
 
 // The caption as read aloud: no mnemonic marks, no trailing colon or blanks.
 QString AccessibleCaption(std::string_view caption);
