@@ -11,10 +11,4 @@ bool Changes::Empty() const {
            !contextEngineId && !contextName;
 }
 
-std::string_view SecretOption(Secret secret) {
-    static constexpr std::array<std::string_view, kSecretCount> kOptions = {
-        "--read-community", "--write-community", "--auth-password", "--priv-password"};
-    return kOptions[static_cast<std::size_t>(secret)];
-}
-
 }  // namespace snmpcfg::set

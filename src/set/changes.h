@@ -7,13 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "set/secrets.h"
 #include "settings/settings_schema.h"
 
 namespace snmpcfg::set {
-
-// The four secrets: never taken from an argument.
-enum class Secret { ReadCommunity, WriteCommunity, AuthPassword, PrivPassword };
-inline constexpr std::size_t kSecretCount = 4;
 
 struct Changes {
     std::optional<SnmpVersion> version;
@@ -27,8 +24,5 @@ struct Changes {
 
     bool Empty() const;
 };
-
-// The option that names the secret, "--auth-password" and so on.
-std::string_view SecretOption(Secret secret);
 
 }  // namespace snmpcfg::set

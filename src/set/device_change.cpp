@@ -1,6 +1,7 @@
 #include "set/device_change.h"
 
 #include <optional>
+#include <vector>
 
 #include "dialog/configuration.h"
 #include "dialog/form_host.h"
@@ -40,7 +41,8 @@ std::string Unavailable(const TConfigForm& form, std::string_view option, bool v
         const auto shown = static_cast<std::size_t>(PositionOf(kVersionChoices, version));
         return std::string(option) + " is not used by " + std::string(kVersionChoices[shown].text);
     }
-    if (option == "--priv-password") return std::string(option) + " needs a privacy protocol";
+    if (option == KindOf(Secret::PrivPassword).option)
+        return std::string(option) + " needs a privacy protocol";
     return std::string(option) + " needs an authentication protocol";
 }
 
@@ -79,19 +81,13 @@ std::optional<std::string> Apply(TConfigForm& form, const Changes& c) {
         std::string_view option;
         bool v3Field;
     };
-    const auto& s = c.secrets;
-    const Box boxes[] = {
+    std::vector<Box> boxes = {
         {form.ED_ContextID, c.contextEngineId, "--context-engine-id", true},
         {form.ED_ContextName, c.contextName, "--context-name", true},
-        {form.ED_RComm, s[static_cast<std::size_t>(Secret::ReadCommunity)], "--read-community",
-         false},
-        {form.ED_WComm, s[static_cast<std::size_t>(Secret::WriteCommunity)], "--write-community",
-         false},
-        {form.ED_AuthPassword, s[static_cast<std::size_t>(Secret::AuthPassword)], "--auth-password",
-         true},
-        {form.ED_PrivPassword, s[static_cast<std::size_t>(Secret::PrivPassword)], "--priv-password",
-         true},
     };
+    for (const SecretKind& kind : kSecrets)
+        boxes.push_back({form.*kind.box, c.secrets[static_cast<std::size_t>(kind.secret)],
+                         kind.option, kind.v3});
     for (const Box& b : boxes) {
         if (!b.text || b.box.Text() == *b.text) continue;
         b.box.UserEdit(*b.text, 0, b.text->size());

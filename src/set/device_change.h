@@ -26,9 +26,9 @@ struct KeyChange {
 struct DeviceChange {
     enum class Outcome { Changed, AlreadySet, Refused };
     Outcome outcome = Outcome::Refused;
-    std::string reason;            // for Refused: why, in the dialog's words where it has them
-    DeviceSettings record;         // for Changed: the whole record to save, stamped
-    std::vector<KeyChange> keys;   // for Changed: the keys that differ, stamps left out
+    std::string reason;           // for Refused: why, in the dialog's words where it has them
+    DeviceSettings record;        // for Changed: the whole record to save, stamped
+    std::vector<KeyChange> keys;  // for Changed: the keys that differ, stamps left out
 };
 
 // `stored` is the file's record, or empty keys when there is no file;

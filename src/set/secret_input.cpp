@@ -20,12 +20,6 @@ namespace {
 // Far beyond any community or password; a file that holds more is no secret.
 constexpr std::size_t kLongestSecret = 64 * 1024;
 
-std::string_view Prompt(Secret secret) {
-    static constexpr std::array<std::string_view, kSecretCount> kPrompts = {
-        "Read community: ", "Write community: ", "Authentication password: ", "Privacy password: "};
-    return kPrompts[static_cast<std::size_t>(secret)];
-}
-
 void WriteText(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
@@ -81,7 +75,7 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP
 
 // The terminal's echo is off while the secret is typed, and back on after.
 int ReadTyped(Secret secret, std::string& line) {
-    WriteText(STDERR_FILENO, Prompt(secret));
+    WriteText(STDERR_FILENO, KindOf(secret).prompt);
     const bool terminal = ::tcgetattr(STDIN_FILENO, &typedFrom) == 0;
     typedQuiet = typedFrom;
     typedQuiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -119,7 +113,7 @@ std::optional<SecretError> ReadSecrets(const std::vector<SecretSource>& sources,
         } else {
             error = ReadFromFile(source.from, secret);
         }
-        const std::string option(SecretOption(source.secret));
+        const std::string option(KindOf(source.secret).option);
         const std::string from = source.from == "-" ? "standard input" : source.from;
         // A job without input would otherwise blank the secret on every device.
         if (error == kNoLine)

@@ -82,7 +82,7 @@ std::vector<option> OptionTable() {
                                   {"help", no_argument, nullptr, 'h'},
                               });
     for (std::size_t i = 0; i < kSecretCount; ++i) {
-        const std::string_view name = SecretOption(static_cast<Secret>(i)).substr(2);
+        const std::string_view name = kSecrets[i].option.substr(2);
         table.push_back(
             {name.data(), required_argument, nullptr, kSecretOption + static_cast<int>(i)});
     }
@@ -172,7 +172,7 @@ std::optional<std::string> Apply(int option, const char* value, ParsedSetCommand
     if (option >= kSecretOption && option < kSecretOption + static_cast<int>(kSecretCount)) {
         const auto secret = static_cast<Secret>(option - kSecretOption);
         if (std::string_view(value).empty())
-            return std::string(SecretOption(secret)) + " needs a file, or - for standard input";
+            return std::string(KindOf(secret).option) + " needs a file, or - for standard input";
         o.secretSources.push_back({secret, value});
         return std::nullopt;
     }
@@ -196,7 +196,7 @@ std::optional<std::string> SecretSourceError(const std::vector<SecretSource>& so
     std::array<bool, kSecretCount> seen{};
     for (const SecretSource& source : sources) {
         bool& twice = seen[static_cast<std::size_t>(source.secret)];
-        if (twice) return std::string(SecretOption(source.secret)) + " is given twice";
+        if (twice) return std::string(KindOf(source.secret).option) + " is given twice";
         twice = true;
     }
     return std::nullopt;

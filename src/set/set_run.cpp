@@ -70,8 +70,7 @@ public:
             if (!batched_.empty() && (Pending() == 0 || Holds(batched_, reported_) ||
                                       Holds(renamed_, reported_) || stopped_)) {
                 CommitBatch();
-            } else if (!renamed_.empty() &&
-                       (Holds(renamed_, reported_) || stopped_ || Idle())) {
+            } else if (!renamed_.empty() && (Holds(renamed_, reported_) || stopped_ || Idle())) {
                 SyncRenamed();
             }
             Report();
