@@ -6,6 +6,7 @@ in tearDownModule)."""
 
 import os
 import subprocess
+import tempfile
 
 from x11_session import SessionTest, stop, wait_until
 
@@ -16,6 +17,11 @@ class AccessibilityBus:
     """Both buses are started here and ended by their process ids."""
 
     def __init__(self):
+        # The accessibility bus's socket is made in the runtime folder, under a
+        # name that does not tell one test's bus from another's: each module
+        # that runs beside another keeps its own.
+        self.runtime = tempfile.TemporaryDirectory()
+        os.environ["XDG_RUNTIME_DIR"] = self.runtime.name
         self.session = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.session.stdout.readline().strip()
@@ -32,6 +38,7 @@ class AccessibilityBus:
     def close(self):
         stop(self.launcher)
         stop(self.session)
+        self.runtime.cleanup()
 
     def pump(self):
         while self.context.pending():
