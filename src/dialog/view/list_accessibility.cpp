@@ -150,21 +150,6 @@ QAbstractItemView* ItemView(QComboBox* list) {
     return list->view();
 }
 
-// Makes the items of its list ready once accessibility comes up.
-class ItemsOnActivation : public QObject, public QAccessible::ActivationObserver {
-public:
-    explicit ItemsOnActivation(QComboBox* list) : QObject(list) {
-        QAccessible::installActivationObserver(this);
-    }
-    ~ItemsOnActivation() override { QAccessible::removeActivationObserver(this); }
-    ItemsOnActivation(const ItemsOnActivation&) = delete;
-    ItemsOnActivation& operator=(const ItemsOnActivation&) = delete;
-
-    void accessibilityActiveChanged(bool active) override {
-        if (active) ItemView(static_cast<QComboBox*>(parent()));
-    }
-};
-
 }  // namespace
 
 void AnnounceCurrentItem(QComboBox* list) {
@@ -180,12 +165,11 @@ void AnnounceCurrentItem(QComboBox* list) {
     });
 }
 
+// A screen reader that comes up after the window is shown gets the items
+// made ready when it first asks for them: a drop-down list made for it
+// unasked meanwhile, a window of its own, has Orca drop the window's title.
 void PickItemsByTheirAction(QComboBox* list) {
-    if (QAccessible::isActive()) {
-        ItemView(list);
-    } else {
-        new ItemsOnActivation(list);
-    }
+    if (QAccessible::isActive()) ItemView(list);
 }
 
 void InstallListAccessibility() {
