@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 inline constexpr oid kSysDescr[] = {1, 3, 6, 1, 2, 1, 1, 1, 0};
 inline constexpr oid kSysObjectID[] = {1, 3, 6, 1, 2, 1, 1, 2, 0};
@@ -33,4 +33,4 @@ inline constexpr SystemValue kSystemValues[] = {
     {kSysUpTime, "sysUpTime.0", ASN_TIMETICKS},
 };
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

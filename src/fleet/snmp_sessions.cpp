@@ -1,4 +1,4 @@
-#include "check/snmp_sessions.h"
+#include "fleet/snmp_sessions.h"
 
 #include <arpa/inet.h>
 #include <net-snmp/net-snmp-config.h>
@@ -11,9 +11,9 @@
 #include <map>
 #include <mutex>
 
-#include "check/system_oids.h"
+#include "fleet/system_oids.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 namespace {
 
@@ -247,4 +247,4 @@ snmp_pdu* SystemGetPdu() {
     return WithRandomIds(pdu);
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "check/check_plan.h"
-#include "check/check_result.h"
+#include "fleet/agent_plan.h"
+#include "fleet/verdict.h"
 
 struct snmp_pdu;
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 // What became of one query; the address is the caller's to add.
 struct QueryOutcome {
@@ -36,4 +36,4 @@ QueryOutcome EngineChangedOutcome();
 // A Net-SNMP error code (SNMPERR_*), from the library or from a report.
 QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan);
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

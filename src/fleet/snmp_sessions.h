@@ -5,13 +5,13 @@
 #include <chrono>
 #include <string>
 
-#include "check/check_defaults.h"
-#include "check/check_plan.h"
+#include "fleet/agent_plan.h"
+#include "fleet/defaults.h"
 
 struct snmp_session;
 struct snmp_pdu;
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 struct QueryLimits {
     std::chrono::microseconds timeout = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -68,4 +68,4 @@ snmp_session* OpenRequestSession(const AgentPlan& plan, const std::string& engin
 // A GET for sysName.0, sysDescr.0, sysObjectID.0 and sysUpTime.0.
 snmp_pdu* SystemGetPdu();
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 class ProgressLine {
 public:
@@ -33,4 +33,4 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -1,4 +1,4 @@
-#include "check/agent_queries.h"
+#include "fleet/agent_queries.h"
 
 #include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/net-snmp-config.h>
@@ -10,9 +10,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "check/snmp_sessions.h"
+#include "fleet/snmp_sessions.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 using Clock = std::chrono::steady_clock;
 
@@ -347,4 +347,4 @@ void AgentQueries::ReleaseTurn(Query& query) {
     turns_.erase(turn);
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

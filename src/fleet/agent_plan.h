@@ -8,7 +8,7 @@
 
 #include "settings/device_settings.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 // The version and the protocols are the record's own codes (SnmpVersion,
 // AuthProtocol, PrivProtocol of settings/settings_schema.h); a plan never
@@ -43,4 +43,4 @@ Plan PlanCheck(const DeviceSettings& settings);
 // "0x"; nothing for any other text or an odd number of digits.
 std::variant<std::string, Unusable> ContextEngineIdBytes(const std::string& text);
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

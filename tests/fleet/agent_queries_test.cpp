@@ -1,7 +1,7 @@
 // The queries against a real snmpd that the test starts on 127.0.0.1 and
 // stops by its process id.
 
-#include "check/agent_queries.h"
+#include "fleet/agent_queries.h"
 
 #include <gtest/gtest.h>
 #include <net-snmp/net-snmp-config.h>
@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 namespace {
 
 constexpr char kUser[] = "opsmd5";
@@ -113,4 +113,4 @@ TEST(AgentQueries, TheLibraryForgetsAnSnmpV3UserWithItsLastQuery) {
 }
 
 }  // namespace
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

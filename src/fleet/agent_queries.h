@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "check/check_plan.h"
-#include "check/snmp_sessions.h"
-#include "check/snmp_verdicts.h"
+#include "fleet/agent_plan.h"
+#include "fleet/snmp_sessions.h"
+#include "fleet/snmp_verdicts.h"
 
 struct snmp_session;
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 class AgentQueries {
 public:
@@ -76,4 +76,4 @@ private:
     std::map<std::string, UserTurn> turns_;
 };
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -1,4 +1,4 @@
-#include "check/device_list.h"
+#include "fleet/device_list.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -13,7 +13,7 @@
 #include "settings/file_error.h"
 #include "settings/folder_files.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 namespace {
 
@@ -72,4 +72,4 @@ FileProblem FileProblemOf(const std::string& path, std::error_code error) {
             error == FileError::Locked};
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -1,4 +1,4 @@
-#include "check/check_plan.h"
+#include "fleet/agent_plan.h"
 
 #include <arpa/inet.h>
 
@@ -8,7 +8,7 @@
 
 #include "text/whole_number.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 namespace {
 
@@ -145,4 +145,4 @@ Plan PlanCheck(const DeviceSettings& s) {
     return plan;
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

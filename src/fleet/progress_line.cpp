@@ -1,9 +1,9 @@
-#include "check/progress_line.h"
+#include "fleet/progress_line.h"
 
 #include <unistd.h>
 #include <cstdio>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 namespace {
 
@@ -45,4 +45,4 @@ void ProgressLine::Write(const char* text, std::size_t length) const {
     }
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

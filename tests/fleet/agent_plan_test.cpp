@@ -1,8 +1,8 @@
-#include "check/check_plan.h"
+#include "fleet/agent_plan.h"
 
 #include <gtest/gtest.h>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 namespace {
 
 // Assigned as string objects: g++ 12 at -O3 misreads a short literal
@@ -143,4 +143,4 @@ TEST(ContextEngineIdBytes, HexadecimalWithOrWithoutPrefix) {
 }
 
 }  // namespace
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -1,4 +1,4 @@
-#include "check/snmp_verdicts.h"
+#include "fleet/snmp_verdicts.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "check/system_oids.h"
+#include "fleet/system_oids.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 namespace {
 
@@ -153,4 +153,4 @@ QueryOutcome AnswerOutcome(const netsnmp_pdu& pdu, const AgentPlan& plan) {
     return {Verdict::Ok, {}, std::move(answer), 0};
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

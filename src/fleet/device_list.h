@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
-#include "check/check_plan.h"
+#include "fleet/agent_plan.h"
 #include "settings/device_settings.h"
 #include "settings/file_lock.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 // The addresses of every "<address>.cfg" in the folder: IPv4 addresses in
 // numeric order first, then the other names byte by byte. Throws
@@ -35,4 +35,4 @@ std::variant<DeviceSettings, FileProblem> LoadSettingsOf(
 // Why the file at `path` gave no settings, from the store's error.
 FileProblem FileProblemOf(const std::string& path, std::error_code error);
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 // For each address, the position of the first address in the list that
 // names the same file under `folder` (ends in "/"): the same text, or a
@@ -60,4 +60,4 @@ private:
     std::size_t next_ = 0;  // the next address to tell
 };
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -1,12 +1,12 @@
-#include "check/snmp_verdicts.h"
+#include "fleet/snmp_verdicts.h"
 
 #include <gtest/gtest.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
-#include "check/system_oids.h"
+#include "fleet/system_oids.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 namespace {
 
 AgentPlan V3Plan(PrivProtocol priv) {
@@ -127,4 +127,4 @@ TEST(AnswerOutcome, AnErrorStatusNamesTheValueItPointsAt) {
 }
 
 }  // namespace
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -1,11 +1,11 @@
-#include "check/output_text.h"
+#include "fleet/output_text.h"
 
 #include <unicode/uchar.h>
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::string JsonLine(const nlohmann::ordered_json& object) {
     return line;
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

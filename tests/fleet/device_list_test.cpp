@@ -1,11 +1,11 @@
-#include "check/device_list.h"
+#include "fleet/device_list.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 namespace {
 
 class DeviceList : public ::testing::Test {
@@ -62,4 +62,4 @@ TEST_F(DeviceList, FileProblemsAreToldAndSettingsComeFromTheStore) {
 }
 
 }  // namespace
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 // A text from the agent or a file made safe for a terminal: control
 // characters, bytes that are not UTF-8, and the invisible characters that
@@ -29,4 +29,4 @@ std::string PrintableCut(std::string_view text, std::size_t characters);
 // would be refused by strict ones).
 std::string JsonLine(const nlohmann::ordered_json& object);
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet

@@ -1,4 +1,4 @@
-#include "check/same_file.h"
+#include "fleet/same_file.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 
 #include "settings/device_settings.h"
 
-namespace snmpcfg::check {
+namespace snmpcfg::fleet {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::vector<std::size_t> FirstNamingSameFile(const std::string& folder,
     return first;
 }
 
-}  // namespace snmpcfg::check
+}  // namespace snmpcfg::fleet
