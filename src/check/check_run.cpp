@@ -11,7 +11,7 @@
 #include "fleet/agent_queries.h"
 #include "fleet/device_list.h"
 #include "fleet/same_file.h"
-#include "settings/file_lock.h"
+#include "settings/store/file_lock.h"
 
 namespace snmpcfg::check {
 

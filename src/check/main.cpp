@@ -12,8 +12,8 @@
 #include "fleet/descriptor_budget.h"
 #include "fleet/device_list.h"
 #include "fleet/progress_line.h"
-#include "settings/process_guard.h"
-#include "settings/settings_folder.h"
+#include "process/process_guard.h"
+#include "settings/record/settings_folder.h"
 
 namespace {
 

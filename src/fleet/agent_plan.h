@@ -6,12 +6,12 @@
 #include <string>
 #include <variant>
 
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 
 namespace snmpcfg::fleet {
 
 // The version and the protocols are the record's own codes (SnmpVersion,
-// AuthProtocol, PrivProtocol of settings/settings_schema.h); a plan never
+// AuthProtocol, PrivProtocol of settings/record/settings_schema.h); a plan never
 // holds CbcIdea. Holds the community and the passwords: they go to the SNMP library and to
 // nothing that is shown.
 struct AgentPlan {

@@ -9,9 +9,9 @@
 #include <system_error>
 #include <tuple>
 
-#include "settings/device_settings.h"
-#include "settings/file_error.h"
-#include "settings/folder_files.h"
+#include "settings/record/device_settings.h"
+#include "settings/store/file_error.h"
+#include "settings/store/folder_files.h"
 
 namespace snmpcfg::fleet {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fleet/agent_plan.h"
-#include "settings/device_settings.h"
-#include "settings/file_lock.h"
+#include "settings/record/device_settings.h"
+#include "settings/store/file_lock.h"
 
 namespace snmpcfg::fleet {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 
 namespace snmpcfg::fleet {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 
 namespace snmpcfg::fleet {
 

@@ -5,7 +5,7 @@
 
 #include "fleet/agent_plan.h"
 #include "fleet/device_list.h"
-#include "settings/file_error.h"
+#include "settings/store/file_error.h"
 
 namespace snmpcfg::set {
 

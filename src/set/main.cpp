@@ -11,12 +11,12 @@
 #include "fleet/descriptor_budget.h"
 #include "fleet/device_list.h"
 #include "fleet/progress_line.h"
+#include "process/process_guard.h"
 #include "set/secret_input.h"
 #include "set/set_options.h"
 #include "set/set_result.h"
 #include "set/set_run.h"
-#include "settings/process_guard.h"
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 
 namespace {
 

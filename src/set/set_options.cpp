@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fleet/agent_plan.h"
-#include "settings/settings_text.h"
+#include "settings/record/settings_text.h"
 
 namespace snmpcfg::set {
 

@@ -15,8 +15,8 @@
 #include "fleet/descriptor_budget.h"
 #include "fleet/same_file.h"
 #include "set/device_work.h"
-#include "settings/file_lock.h"
-#include "settings/save_batch.h"
+#include "settings/record/save_batch.h"
+#include "settings/store/file_lock.h"
 
 namespace snmpcfg::set {
 

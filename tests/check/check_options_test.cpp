@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 
 namespace snmpcfg::check {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg::check {
