@@ -1,6 +1,6 @@
 #pragma once
-// What snmpcfg-check does when its command line does not say: the options,
-// the run and the sessions start from these, and --help names them.
+// What both command-line programs do when their command line does not say:
+// the options, the runs and the sessions start from these, and --help names them.
 
 namespace snmpcfg::fleet {
 
