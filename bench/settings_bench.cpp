@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg {

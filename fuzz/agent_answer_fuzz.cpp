@@ -15,15 +15,16 @@
 #include <vector>
 
 #include "check/check_result.h"
-#include "check/output_text.h"
-#include "check/snmp_sessions.h"
-#include "check/snmp_verdicts.h"
-#include "check/system_oids.h"
+#include "fleet/output_text.h"
+#include "fleet/snmp_sessions.h"
+#include "fleet/snmp_verdicts.h"
+#include "fleet/system_oids.h"
 #include "support/fuzz_check.h"
 
 namespace {
 
 using namespace snmpcfg::check;
+using namespace snmpcfg::fleet;
 using snmpcfg::AuthProtocol;
 using snmpcfg::PrivProtocol;
 using snmpcfg::SnmpVersion;

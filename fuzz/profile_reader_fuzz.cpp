@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "settings/ini_text.h"
+#include "settings/ini/ini_lines.h"
+#include "settings/ini/ini_text.h"
 #include "support/fuzz_check.h"
 
 namespace {

@@ -1,28 +1,14 @@
 #include "check/check_result.h"
 
-#include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "check/output_text.h"
+#include "fleet/output_text.h"
+#include "fleet/verdict.h"
 
 namespace snmpcfg::check {
 
 namespace {
-
-constexpr std::array<std::string_view, 11> kVerdictNames = {
-    "ok",
-    "no-answer",
-    "unknown-user",
-    "wrong-auth",
-    "wrong-priv",
-    "unknown-engine",
-    "engine-changed",
-    "agent-error",
-    "unusable-settings",
-    "file-problem",
-    "failed",
-};
 
 // The first line only: a description often runs over several.
 std::string_view FirstLine(std::string_view text) {
@@ -35,10 +21,6 @@ constexpr std::size_t kShownAgentText = 160;
 
 }  // namespace
 
-std::string_view VerdictName(Verdict verdict) {
-    return kVerdictNames.at(static_cast<std::size_t>(verdict));
-}
-
 std::string UptimeText(std::uint32_t hundredths) {
     const std::uint32_t seconds = hundredths / 100;
     const std::uint32_t days = seconds / 86400;
@@ -50,13 +32,14 @@ std::string UptimeText(std::uint32_t hundredths) {
 }
 
 std::string ResultLine(const CheckResult& r) {
-    const std::string agent = r.agent.empty() ? "" : " (agent " + Printable(r.agent) + ")";
-    std::string line = Printable(r.address) + ": ";
-    if (r.verdict != Verdict::Ok) return line + "FAILED" + agent + ", " + Printable(r.reason);
+    const std::string agent = r.agent.empty() ? "" : " (agent " + fleet::Printable(r.agent) + ")";
+    std::string line = fleet::Printable(r.address) + ": ";
+    if (r.verdict != fleet::Verdict::Ok)
+        return line + "FAILED" + agent + ", " + fleet::Printable(r.reason);
     char time[32];
     std::snprintf(time, sizeof time, "%.1f ms", r.roundTripMs);
-    line += "OK" + agent + ", \"" + PrintableCut(r.answer.sysName, kShownAgentText) + "\", \"" +
-            PrintableCut(FirstLine(r.answer.sysDescr), kShownAgentText) + "\"";
+    line += "OK" + agent + ", \"" + fleet::PrintableCut(r.answer.sysName, kShownAgentText) +
+            "\", \"" + fleet::PrintableCut(FirstLine(r.answer.sysDescr), kShownAgentText) + "\"";
     if (r.answer.sysUpTime) line += ", up " + UptimeText(*r.answer.sysUpTime);
     return line + ", " + time;
 }
@@ -65,9 +48,9 @@ std::string ResultJson(const CheckResult& r) {
     nlohmann::ordered_json object;
     object["address"] = r.address;
     if (!r.agent.empty()) object["agent"] = r.agent;
-    object["ok"] = r.verdict == Verdict::Ok;
-    object["verdict"] = VerdictName(r.verdict);
-    if (r.verdict == Verdict::Ok) {
+    object["ok"] = r.verdict == fleet::Verdict::Ok;
+    object["verdict"] = fleet::VerdictName(r.verdict);
+    if (r.verdict == fleet::Verdict::Ok) {
         object["sysName"] = r.answer.sysName;
         object["sysDescr"] = FirstLine(r.answer.sysDescr);
         object["sysObjectID"] = r.answer.sysObjectID;
@@ -77,7 +60,7 @@ std::string ResultJson(const CheckResult& r) {
     } else {
         object["reason"] = r.reason;
     }
-    return JsonLine(object);
+    return fleet::JsonLine(object);
 }
 
 }  // namespace snmpcfg::check

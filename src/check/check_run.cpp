@@ -1,7 +1,5 @@
 #include "check/check_run.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 
 #include <chrono>
@@ -9,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "check/agent_queries.h"
-#include "check/check_plan.h"
-#include "check/device_list.h"
-#include "check/same_file.h"
-#include "settings/file_lock.h"
+#include "fleet/agent_plan.h"
+#include "fleet/agent_queries.h"
+#include "fleet/device_list.h"
+#include "fleet/same_file.h"
+#include "settings/store/file_lock.h"
 
 namespace snmpcfg::check {
 
@@ -30,19 +28,20 @@ constexpr std::chrono::milliseconds kNoWait{0};
 
 class LiveQueries : public QueryEngine {
 public:
-    LiveQueries(const QueryLimits& limits, Finished finished)
+    LiveQueries(const fleet::QueryLimits& limits, Finished finished)
         : queries_(limits, std::move(finished)) {}
-    void Start(std::size_t ticket, AgentPlan plan) override {
+    void Start(std::size_t ticket, fleet::AgentPlan plan) override {
         queries_.Start(ticket, std::move(plan));
     }
     std::size_t Pending() const override { return queries_.Pending(); }
     void Wait() override { queries_.Wait(); }
 
 private:
-    AgentQueries queries_;
+    fleet::AgentQueries queries_;
 };
 
-std::unique_ptr<QueryEngine> MakeEngine(const QueryEngineMaker& maker, const QueryLimits& limits,
+std::unique_ptr<QueryEngine> MakeEngine(const QueryEngineMaker& maker,
+                                        const fleet::QueryLimits& limits,
                                         QueryEngine::Finished finished) {
     if (maker) return maker(limits, std::move(finished));
     return std::make_unique<LiveQueries>(limits, std::move(finished));
@@ -55,9 +54,10 @@ public:
         : addresses_(addresses),
           settings_(settings),
           report_(report),
-          queries_(MakeEngine(
-              engine, Limits(settings),
-              [this](std::size_t ticket, QueryOutcome outcome) { Finished(ticket, outcome); })) {}
+          queries_(MakeEngine(engine, Limits(settings),
+                              [this](std::size_t ticket, fleet::QueryOutcome outcome) {
+                                  Finished(ticket, outcome);
+                              })) {}
 
     bool Go() {
         while (reported_ < addresses_.size()) {
@@ -74,8 +74,8 @@ public:
     }
 
 private:
-    static QueryLimits Limits(const RunSettings& settings) {
-        QueryLimits limits;
+    static fleet::QueryLimits Limits(const RunSettings& settings) {
+        fleet::QueryLimits limits;
         limits.timeout =
             std::chrono::microseconds(static_cast<long long>(settings.timeoutSeconds * 1e6));
         limits.retries = settings.retries;
@@ -115,22 +115,23 @@ private:
     // A file that another holds locked is not waited for on the first try:
     // it holds up no other device.
     void Start(std::size_t index, std::chrono::milliseconds lockWait) {
-        auto loaded = LoadSettingsOf(settings_.folder, addresses_[index], lockWait);
-        if (auto* problem = std::get_if<FileProblem>(&loaded)) {
+        auto loaded = fleet::LoadSettingsOf(settings_.folder, addresses_[index], lockWait);
+        if (auto* problem = std::get_if<fleet::FileProblem>(&loaded)) {
             if (problem->locked && !LockWaitOver()) return locked_.push_back(index);
-            return Finished(index, {Verdict::FileProblem, problem->reason, {}, 0});
+            return Finished(index, {fleet::Verdict::FileProblem, problem->reason, {}, 0});
         }
-        Plan plan = PlanCheck(std::get<DeviceSettings>(loaded));
-        if (auto* unusable = std::get_if<Unusable>(&plan)) {
+        fleet::Plan plan = fleet::PlanCheck(std::get<DeviceSettings>(loaded));
+        if (auto* unusable = std::get_if<fleet::Unusable>(&plan)) {
             return Finished(
-                index, {Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
+                index,
+                {fleet::Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
         }
-        auto& agentPlan = std::get<AgentPlan>(plan);
+        auto& agentPlan = std::get<fleet::AgentPlan>(plan);
         if (agentPlan.agentIp != addresses_[index]) agents_.emplace(index, agentPlan.agentIp);
         queries_->Start(index, std::move(agentPlan));
     }
 
-    void Finished(std::size_t index, QueryOutcome outcome) {
+    void Finished(std::size_t index, fleet::QueryOutcome outcome) {
         CheckResult result;
         result.address = addresses_[index];
         result.verdict = outcome.verdict;
@@ -146,7 +147,7 @@ private:
 
     void Report() {
         for (auto next = held_.find(reported_); next != held_.end(); next = held_.find(reported_)) {
-            if (next->second.verdict != Verdict::Ok) ++failed_;
+            if (next->second.verdict != fleet::Verdict::Ok) ++failed_;
             report_.result(next->second);
             held_.erase(next);
             ++reported_;
@@ -170,29 +171,16 @@ private:
 
 }  // namespace
 
-int JobsThatFit(int jobs, int otherDescriptors) {
-    const auto others = static_cast<rlim_t>(otherDescriptors);
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return jobs;
-    const rlim_t wanted = static_cast<rlim_t>(jobs) + others;
-    if (files.rlim_cur >= wanted) return jobs;
-    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
-    ::setrlimit(RLIMIT_NOFILE, &files);
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= wanted) return jobs;
-    const rlim_t room = files.rlim_cur > others * 2 ? files.rlim_cur - others : files.rlim_cur / 2;
-    return static_cast<int>(std::max<rlim_t>(1, room));
-}
-
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
                const RunReport& report, const QueryEngineMaker& engine) {
-    OncePerFile<CheckResult> once(settings.folder, addresses);
+    fleet::OncePerFile<CheckResult> once(settings.folder, addresses);
     std::size_t told = 0;
     std::size_t failed = 0;
     RunReport files;
     files.result = [&](const CheckResult& result) {
         once.Reported(result, [&](const CheckResult& line) {
             report.result(line);
-            if (line.verdict != Verdict::Ok) ++failed;
+            if (line.verdict != fleet::Verdict::Ok) ++failed;
             if (report.progress) report.progress(++told, addresses.size(), failed);
             return true;
         });

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "check/check_defaults.h"
-#include "check/check_plan.h"
 #include "check/check_result.h"
-#include "check/snmp_sessions.h"
-#include "check/snmp_verdicts.h"
+#include "fleet/agent_plan.h"
+#include "fleet/defaults.h"
+#include "fleet/snmp_sessions.h"
+#include "fleet/snmp_verdicts.h"
 
 namespace snmpcfg::check {
 
 struct RunSettings {
     std::string folder;  // ends in "/"
-    double timeoutSeconds = kDefaultTimeoutSeconds;
-    int retries = kDefaultRetries;
-    int jobs = kDefaultJobs;
+    double timeoutSeconds = fleet::kDefaultTimeoutSeconds;
+    int retries = fleet::kDefaultRetries;
+    int jobs = fleet::kDefaultJobs;
 };
 
 struct RunReport {
@@ -29,24 +29,19 @@ struct RunReport {
     std::function<void(std::size_t, std::size_t, std::size_t)> progress;
 };
 
-// Every request in flight holds a socket: the open-file limit is raised as
-// far as the system lets it, and the jobs are what then fits beside
-// `otherDescriptors`, so that no device fails for want of a socket of our own.
-int JobsThatFit(int jobs, int otherDescriptors);
-
 // What a run needs of the engine that asks the agents: AgentQueries, or a
 // stand-in that answers without a network.
 class QueryEngine {
 public:
-    using Finished = std::function<void(std::size_t ticket, QueryOutcome outcome)>;
+    using Finished = std::function<void(std::size_t ticket, fleet::QueryOutcome outcome)>;
     virtual ~QueryEngine() = default;
     // Reports through `finished` from Wait only.
-    virtual void Start(std::size_t ticket, AgentPlan plan) = 0;
+    virtual void Start(std::size_t ticket, fleet::AgentPlan plan) = 0;
     virtual std::size_t Pending() const = 0;
     virtual void Wait() = 0;
 };
 using QueryEngineMaker =
-    std::function<std::unique_ptr<QueryEngine>(const QueryLimits&, QueryEngine::Finished)>;
+    std::function<std::unique_ptr<QueryEngine>(const fleet::QueryLimits&, QueryEngine::Finished)>;
 
 // True when every device answered. The agents are asked through AgentQueries
 // unless `engine` makes another. A file that several addresses name (the

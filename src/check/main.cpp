@@ -9,15 +9,17 @@
 
 #include "check/check_options.h"
 #include "check/check_run.h"
-#include "check/device_list.h"
-#include "check/progress_line.h"
-#include "settings/process_guard.h"
-#include "settings/settings_folder.h"
+#include "fleet/descriptor_budget.h"
+#include "fleet/device_list.h"
+#include "fleet/progress_line.h"
+#include "process/process_guard.h"
+#include "settings/record/settings_folder.h"
 
 namespace {
 
 using namespace snmpcfg;
 using namespace snmpcfg::check;
+using namespace snmpcfg::fleet;
 
 constexpr int kAllAnswered = 0;
 constexpr int kSomeFailed = 1;
@@ -27,7 +29,7 @@ constexpr int kUsageError = 2;
 // the settings file being read, the library's own.
 constexpr int kOtherDescriptors = 64;
 
-int Check(const CheckOptions& options) {
+int Check(const DeviceOptions& options) {
     RunSettings settings;
     settings.folder =
         options.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : options.folder;

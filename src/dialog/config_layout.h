@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "dialog/control_names.h"
-#include "settings/settings_schema.h"
+#include "settings/record/settings_schema.h"
 
 namespace snmpcfg::layout {
 

@@ -11,8 +11,8 @@
 #include "dialog/list_controls.h"
 #include "dialog/startup_switches.h"
 #include "dialog/status_bar.h"
-#include "settings/clock.h"
-#include "settings/device_settings.h"
+#include "settings/record/clock.h"
+#include "settings/record/device_settings.h"
 
 namespace snmpcfg {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 
 namespace snmpcfg {
 

@@ -2,7 +2,7 @@
 // Between a list's position and the code that the settings file stores for
 // it. The lists show the choices of the record's tables in table order.
 
-#include "settings/settings_schema.h"
+#include "settings/record/settings_schema.h"
 
 namespace snmpcfg {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "set/secrets.h"
-#include "settings/settings_schema.h"
+#include "settings/record/settings_schema.h"
 
 namespace snmpcfg::set {
 

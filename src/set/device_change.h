@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "set/changes.h"
-#include "settings/clock.h"
-#include "settings/device_settings.h"
+#include "settings/record/clock.h"
+#include "settings/record/device_settings.h"
 
 namespace snmpcfg::set {
 

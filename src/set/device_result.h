@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "check/check_result.h"
+#include "fleet/verdict.h"
 #include "set/device_change.h"
 
 namespace snmpcfg::set {
@@ -16,7 +16,7 @@ struct SetResult {
     Status status = Status::NotChanged;
     bool dryRun = false;                    // Changed and Created say what would be
     std::string reason;                     // for NotChanged
-    std::optional<check::Verdict> verdict;  // the agent's answer to the new settings, if asked
+    std::optional<fleet::Verdict> verdict;  // the agent's answer to the new settings, if asked
     std::vector<KeyChange> keys;            // for Changed and Created
 };
 

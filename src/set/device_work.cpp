@@ -3,9 +3,9 @@
 #include <exception>
 #include <utility>
 
-#include "check/check_plan.h"
-#include "check/device_list.h"
-#include "settings/file_error.h"
+#include "fleet/agent_plan.h"
+#include "fleet/device_list.h"
+#include "settings/store/file_error.h"
 
 namespace snmpcfg::set {
 
@@ -26,10 +26,10 @@ bool ChangePending(const StartedDevice& device) {
 
 // Whether two records would have their agent asked alike.
 bool AskedAlike(const DeviceSettings& a, const DeviceSettings& b) {
-    const check::Plan planA = check::PlanCheck(a);
-    const check::Plan planB = check::PlanCheck(b);
-    const auto* agentA = std::get_if<check::AgentPlan>(&planA);
-    const auto* agentB = std::get_if<check::AgentPlan>(&planB);
+    const fleet::Plan planA = fleet::PlanCheck(a);
+    const fleet::Plan planB = fleet::PlanCheck(b);
+    const auto* agentA = std::get_if<fleet::AgentPlan>(&planA);
+    const auto* agentB = std::get_if<fleet::AgentPlan>(&planB);
     return agentA && agentB && *agentA == *agentB;
 }
 
@@ -86,7 +86,7 @@ StartedDevice DeviceWork::Change(const std::string& address, Loaded& loaded,
     // An address with a "/" names no file; the form refuses it in the dialog's words.
     if (AddressNamesSettingsFile(address)) {
         if (readError) {
-            const check::FileProblem problem = check::FileProblemOf(loaded.held.path, readError);
+            const fleet::FileProblem problem = fleet::FileProblemOf(loaded.held.path, readError);
             if (!problem.missing || !settings_.create) {
                 NotChanged(result, problem.missing ? problem.reason + " (--create makes one)"
                                                    : problem.reason);

@@ -12,10 +12,10 @@
 #include "set/changes.h"
 #include "set/device_result.h"
 #include "set/run_settings.h"
-#include "settings/clock.h"
-#include "settings/device_settings.h"
-#include "settings/folder_files.h"
-#include "settings/whole_file.h"
+#include "settings/record/clock.h"
+#include "settings/record/device_settings.h"
+#include "settings/store/folder_files.h"
+#include "settings/store/whole_file.h"
 
 namespace snmpcfg::set {
 

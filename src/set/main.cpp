@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "check/check_run.h"
-#include "check/device_list.h"
-#include "check/progress_line.h"
+#include "fleet/descriptor_budget.h"
+#include "fleet/device_list.h"
+#include "fleet/progress_line.h"
+#include "process/process_guard.h"
 #include "set/secret_input.h"
 #include "set/set_options.h"
 #include "set/set_result.h"
 #include "set/set_run.h"
-#include "settings/process_guard.h"
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int Set(SetOptions& options) {
         std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
         return error->usage ? kUsageError : kSomeNotChanged;
     }
-    const check::CheckOptions& devices = options.devices;
+    const fleet::DeviceOptions& devices = options.devices;
     SetRunSettings settings;
     settings.folder =
         devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
@@ -44,15 +44,15 @@ int Set(SetOptions& options) {
     settings.verify = options.verify;
     settings.timeoutSeconds = devices.timeoutSeconds;
     settings.retries = devices.retries;
-    settings.jobs = check::JobsThatFit(devices.jobs, kOtherDescriptors);
+    settings.jobs = fleet::JobsThatFit(devices.jobs, kOtherDescriptors);
     settings.batchSize = BatchThatFits(settings.jobs);
     const std::vector<std::string> addresses =
-        devices.all ? check::AddressesInFolder(settings.folder) : devices.addresses;
+        devices.all ? fleet::AddressesInFolder(settings.folder) : devices.addresses;
     if (addresses.empty()) {
         std::fprintf(stderr, "snmpcfg-set: no settings files in %s\n", settings.folder.c_str());
         return kAllDone;
     }
-    check::ProgressLine progress(fileno(stderr), "done");
+    fleet::ProgressLine progress(fileno(stderr), "done");
     SetReport report;
     // A reader that went away (a closed pipe) ends the run: what it has
     // begun is finished and made durable, and the run says so by its status.

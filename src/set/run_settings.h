@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "check/check_defaults.h"
+#include "fleet/defaults.h"
 
 namespace snmpcfg::set {
 
@@ -13,9 +13,9 @@ struct SetRunSettings {
     bool create = false;
     bool dryRun = false;
     bool verify = false;
-    double timeoutSeconds = check::kDefaultTimeoutSeconds;
-    int retries = check::kDefaultRetries;
-    int jobs = check::kDefaultJobs;
+    double timeoutSeconds = fleet::kDefaultTimeoutSeconds;
+    int retries = fleet::kDefaultRetries;
+    int jobs = fleet::kDefaultJobs;
     std::size_t batchSize = 128;  // records saved per flush (BatchThatFits)
 };
 

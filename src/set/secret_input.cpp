@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "settings/descriptor.h"
-#include "settings/settings_text.h"
+#include "settings/record/settings_text.h"
+#include "settings/store/descriptor.h"
 
 namespace snmpcfg::set {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "dialog/configuration.h"
-#include "settings/settings_schema.h"
+#include "settings/record/settings_schema.h"
 
 namespace snmpcfg::set {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "check/check_plan.h"
-#include "settings/settings_text.h"
+#include "fleet/agent_plan.h"
+#include "settings/record/settings_text.h"
 
 namespace snmpcfg::set {
 
@@ -67,7 +67,7 @@ constexpr auto kAuthWords = WordsOf(kAuthProtocolChoices);
 constexpr auto kPrivWords = WordsOf(kPrivProtocolChoices);
 
 std::vector<option> OptionTable() {
-    std::vector<option> table = check::kDeviceOptions;
+    std::vector<option> table = fleet::kDeviceOptions;
     table.insert(table.end(), {
                                   {"version", optional_argument, nullptr, 'V'},
                                   {"port", required_argument, nullptr, kPortOption},
@@ -143,7 +143,7 @@ std::optional<std::string> ApplyChange(int option, const char* value, ParsedSetC
             return Choose(c.version, kVersionWords, "--version", value);
         case kPortOption: {
             // The file takes any port; the dialog's box only 1 to 255.
-            const std::optional<int> port = check::NumberIn(std::string_view(value), 1, 65535);
+            const std::optional<int> port = fleet::NumberIn(std::string_view(value), 1, 65535);
             if (!port)
                 return std::string("--port takes a number from 1 to 65535, not \"") + value + "\"";
             c.port = std::to_string(*port);
@@ -153,8 +153,8 @@ std::optional<std::string> ApplyChange(int option, const char* value, ParsedSetC
         case kAuthOption: return Choose(c.authProtocol, kAuthWords, "--auth-protocol", value);
         case kPrivOption: return Choose(c.privProtocol, kPrivWords, "--priv-protocol", value);
         case kEngineOption: {
-            const auto bytes = check::ContextEngineIdBytes(value);
-            if (const auto* bad = std::get_if<check::Unusable>(&bytes))
+            const auto bytes = fleet::ContextEngineIdBytes(value);
+            if (const auto* bad = std::get_if<fleet::Unusable>(&bytes))
                 return "--context-engine-id: " + bad->reason;
             c.contextEngineId = value;
             return std::nullopt;
@@ -167,7 +167,7 @@ std::optional<std::string> ApplyChange(int option, const char* value, ParsedSetC
 std::optional<std::string> Apply(int option, const char* value, ParsedSetCommand& parsed) {
     bool known = true;
     SetOptions& o = parsed.options;
-    std::optional<std::string> error = check::ApplyDeviceOption(option, value, o.devices, known);
+    std::optional<std::string> error = fleet::ApplyDeviceOption(option, value, o.devices, known);
     if (known) return error;
     if (option >= kSecretOption && option < kSecretOption + static_cast<int>(kSecretCount)) {
         const auto secret = static_cast<Secret>(option - kSecretOption);
@@ -207,12 +207,12 @@ std::optional<std::string> SecretSourceError(const std::vector<SecretSource>& so
 ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
     ParsedSetCommand parsed;
     const auto apply = [&](int option, const char* value) { return Apply(option, value, parsed); };
-    const std::string shortOptions = std::string(check::kDeviceShortOptions) + "nhV";
-    if (auto error = check::ScanOptions(JoinVersionValue(arguments), OptionTable(), shortOptions,
+    const std::string shortOptions = std::string(fleet::kDeviceShortOptions) + "nhV";
+    if (auto error = fleet::ScanOptions(JoinVersionValue(arguments), OptionTable(), shortOptions,
                                         apply, parsed.options.devices.addresses))
         return Usage(*error);
     if (parsed.action != ParsedSetCommand::Action::Run) return parsed;
-    if (auto error = check::DeviceChoiceError(parsed.options.devices)) return Usage(*error);
+    if (auto error = fleet::DeviceChoiceError(parsed.options.devices)) return Usage(*error);
     if (auto error = SecretSourceError(parsed.options.secretSources)) return Usage(*error);
     if (parsed.options.changes.Empty() && parsed.options.secretSources.empty())
         return Usage("no change given");
@@ -241,13 +241,13 @@ std::string SetUsage() {
            "\n"
            "Options:\n"
            "  -a, --all              change every *.cfg file in the folder\n" +
-           check::FolderOptionHelp() +
+           fleet::FolderOptionHelp() +
            "      --create           give a device without a file one, from the dialog's\n"
            "                         defaults and the changes\n"
            "  -n, --dry-run          show what would change, and write nothing\n"
            "      --verify           ask each agent with the new settings first, and save\n"
            "                         only the devices that answer\n" +
-           check::AgentOptionsHelp() +
+           fleet::AgentOptionsHelp() +
            "\n"
            "Exit status: 0 when every device was changed or already held the values, 1 when\n"
            "any was not, 2 for a usage error.\n";

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "check/check_options.h"
+#include "fleet/device_options.h"
 #include "set/changes.h"
 
 namespace snmpcfg::set {
@@ -18,7 +18,7 @@ struct SecretSource {
 };
 
 struct SetOptions {
-    check::CheckOptions devices;  // addresses or --all, folder, timeout, retries, jobs, json
+    fleet::DeviceOptions devices;  // addresses or --all, folder, timeout, retries, jobs, json
     Changes changes;              // secrets still unread
     std::vector<SecretSource> secretSources;  // in the order given
     bool create = false;

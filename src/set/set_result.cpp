@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "check/check_result.h"
-#include "check/output_text.h"
+#include "fleet/output_text.h"
+#include "fleet/verdict.h"
 
 namespace snmpcfg::set {
 
@@ -24,15 +24,15 @@ std::string_view StatusName(const SetResult& r) {
 
 std::string KeyText(const KeyChange& key) {
     if (key.secret) return std::string(key.key) + " (changed)";
-    return std::string(key.key) + " " + check::Printable(key.before) + " -> " +
-           check::Printable(key.after);
+    return std::string(key.key) + " " + fleet::Printable(key.before) + " -> " +
+           fleet::Printable(key.after);
 }
 
 }  // namespace
 
 std::string ResultLine(const SetResult& r) {
-    std::string line = check::Printable(r.address) + ": ";
-    if (r.status == Status::NotChanged) return line + "not changed, " + check::Printable(r.reason);
+    std::string line = fleet::Printable(r.address) + ": ";
+    if (r.status == Status::NotChanged) return line + "not changed, " + fleet::Printable(r.reason);
     if (r.status == Status::AlreadySet) return line + "already set";
     const bool created = r.status == Status::Created;
     if (r.dryRun) line += created ? "would create" : "would change";
@@ -50,7 +50,7 @@ std::string ResultJson(const SetResult& r) {
     object["address"] = r.address;
     object["result"] = StatusName(r);
     if (r.status == Status::NotChanged) object["reason"] = r.reason;
-    if (r.verdict) object["verdict"] = check::VerdictName(*r.verdict);
+    if (r.verdict) object["verdict"] = fleet::VerdictName(*r.verdict);
     if (r.status == Status::Changed || r.status == Status::Created) {
         nlohmann::ordered_json keys = nlohmann::ordered_json::array();
         for (const KeyChange& key : r.keys) {
@@ -66,7 +66,7 @@ std::string ResultJson(const SetResult& r) {
         }
         object["changes"] = std::move(keys);
     }
-    return check::JsonLine(object);
+    return fleet::JsonLine(object);
 }
 
 }  // namespace snmpcfg::set

@@ -14,7 +14,7 @@ namespace snmpcfg::set {
 // "10.0.0.1: not changed, <reason>".
 std::string ResultLine(const SetResult& result);
 
-// One JSON object on one line, as the checker writes it (check::JsonLine).
+// One JSON object on one line, as the checker writes it (fleet::JsonLine).
 std::string ResultJson(const SetResult& result);
 
 }  // namespace snmpcfg::set

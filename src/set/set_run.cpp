@@ -10,13 +10,13 @@
 #include <thread>
 #include <variant>
 
-#include "check/agent_queries.h"
-#include "check/check_plan.h"
-#include "check/check_run.h"
-#include "check/same_file.h"
+#include "fleet/agent_plan.h"
+#include "fleet/agent_queries.h"
+#include "fleet/descriptor_budget.h"
+#include "fleet/same_file.h"
 #include "set/device_work.h"
-#include "settings/file_lock.h"
-#include "settings/save_batch.h"
+#include "settings/record/save_batch.h"
+#include "settings/store/file_lock.h"
 
 namespace snmpcfg::set {
 
@@ -36,8 +36,8 @@ std::size_t LookAhead(const SetRunSettings& settings) {
                                  static_cast<std::size_t>(settings.jobs) * 4);
 }
 
-check::QueryLimits Limits(const SetRunSettings& settings) {
-    check::QueryLimits limits;
+fleet::QueryLimits Limits(const SetRunSettings& settings) {
+    fleet::QueryLimits limits;
     limits.timeout =
         std::chrono::microseconds(static_cast<long long>(settings.timeoutSeconds * 1e6));
     limits.retries = settings.retries;
@@ -56,8 +56,8 @@ public:
           report_(report),
           work_(changes, settings, clock) {
         if (settings.verify) {
-            queries_ = std::make_unique<check::AgentQueries>(
-                Limits(settings), [this](std::size_t ticket, check::QueryOutcome outcome) {
+            queries_ = std::make_unique<fleet::AgentQueries>(
+                Limits(settings), [this](std::size_t ticket, fleet::QueryOutcome outcome) {
                     Verified(ticket, std::move(outcome));
                 });
         }
@@ -201,20 +201,20 @@ private:
     }
 
     void Verify(std::size_t index) {
-        check::Plan plan = check::PlanCheck(waiting_.at(index).record);
-        if (auto* unusable = std::get_if<check::Unusable>(&plan)) {
+        fleet::Plan plan = fleet::PlanCheck(waiting_.at(index).record);
+        if (auto* unusable = std::get_if<fleet::Unusable>(&plan)) {
             return Verified(
                 index,
-                {check::Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
+                {fleet::Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
         }
-        queries_->Start(index, std::get<check::AgentPlan>(std::move(plan)));
+        queries_->Start(index, std::get<fleet::AgentPlan>(std::move(plan)));
     }
 
     // A record that its agent answered is saved, or with --dry-run shown only.
-    void Verified(std::size_t index, check::QueryOutcome outcome) {
+    void Verified(std::size_t index, fleet::QueryOutcome outcome) {
         Waiting& waiting = waiting_.at(index);
         waiting.result.verdict = outcome.verdict;
-        if (outcome.verdict != check::Verdict::Ok) {
+        if (outcome.verdict != fleet::Verdict::Ok) {
             return Settle(index, "the agent does not answer the new settings: " + outcome.reason);
         }
         if (settings_.dryRun) return Settle(index, std::nullopt);
@@ -320,7 +320,7 @@ private:
     const SetRunSettings& settings_;
     const SetReport& report_;
     const DeviceWork work_;
-    std::unique_ptr<check::AgentQueries> queries_;
+    std::unique_ptr<fleet::AgentQueries> queries_;
     std::map<std::size_t, Waiting> waiting_;
     std::map<std::size_t, SetResult> held_;
     SaveBatch batch_;
@@ -344,7 +344,7 @@ std::size_t BatchThatFits(int jobs) {
     // one of the batch being written meanwhile.
     constexpr std::size_t kPerRecord = 6;
     const int fitted =
-        check::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord), kOtherDescriptors);
+        fleet::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord), kOtherDescriptors);
     const std::size_t room =
         fitted > jobs ? static_cast<std::size_t>(fitted - jobs) / kPerRecord : 0;
     return std::clamp(room, kSmallest, kLargest);
@@ -352,7 +352,7 @@ std::size_t BatchThatFits(int jobs) {
 
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             const SetRunSettings& settings, const SetReport& report, const Clock& clock) {
-    check::OncePerFile<SetResult> once(settings.folder, addresses);
+    fleet::OncePerFile<SetResult> once(settings.folder, addresses);
     std::size_t told = 0;
     std::size_t notChanged = 0;
     SetReport files;

@@ -11,7 +11,7 @@
 #include "set/changes.h"
 #include "set/device_result.h"
 #include "set/run_settings.h"
-#include "settings/clock.h"
+#include "settings/record/clock.h"
 
 namespace snmpcfg::set {
 

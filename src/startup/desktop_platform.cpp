@@ -2,7 +2,7 @@
 
 #include "dialog/view/config_window.h"
 #include "dialog/view/message_boxes.h"
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 #include "startup/platform_choice.h"
 
 namespace snmpcfg {

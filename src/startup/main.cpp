@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialog/startup_switches.h"
-#include "settings/device_settings.h"
-#include "settings/process_guard.h"
+#include "process/process_guard.h"
+#include "settings/record/device_settings.h"
 #include "startup/command_line_wipe.h"
 #include "startup/desktop_platform.h"
 #include "startup/platform_choice.h"

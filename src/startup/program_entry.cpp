@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "dialog/config_layout.h"
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 #include "startup/switch_parser.h"
 #include "text/byte_text.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialog/startup_switches.h"
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 
 namespace snmpcfg {
 

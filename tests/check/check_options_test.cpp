@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 
 namespace snmpcfg::check {
 namespace {
@@ -16,7 +16,7 @@ TEST(ParseCheckCommand, OptionsInGnuForm) {
         ParseCheckCommand({"10.0.0.1", "--folder", "/etc/devices", "--timeout=0.5", "-r", "0",
                            "--jobs", "256", "--json", "10.0.0.2"});
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
-    const CheckOptions& o = parsed.options;
+    const fleet::DeviceOptions& o = parsed.options;
     EXPECT_EQ(o.addresses, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
     EXPECT_EQ(o.folder, "/etc/devices/");
     EXPECT_DOUBLE_EQ(o.timeoutSeconds, 0.5);
@@ -50,17 +50,20 @@ std::string HelpDefault(const std::string& option) {
 }
 
 TEST(CheckUsage, NamesTheDefaultsThatARunWithoutTheOptionGets) {
-    const CheckOptions plain = ParseCheckCommand({"--all"}).options;
+    const fleet::DeviceOptions plain = ParseCheckCommand({"--all"}).options;
     struct Case {
         const char* option;
-        bool (*same)(const CheckOptions&, const CheckOptions&);
+        bool (*same)(const fleet::DeviceOptions&, const fleet::DeviceOptions&);
     };
     const Case cases[] = {
-        {"--timeout", [](const CheckOptions& a,
-                         const CheckOptions& b) { return a.timeoutSeconds == b.timeoutSeconds; }},
-        {"--retries",
-         [](const CheckOptions& a, const CheckOptions& b) { return a.retries == b.retries; }},
-        {"--jobs", [](const CheckOptions& a, const CheckOptions& b) { return a.jobs == b.jobs; }},
+        {"--timeout",
+         [](const fleet::DeviceOptions& a, const fleet::DeviceOptions& b) {
+             return a.timeoutSeconds == b.timeoutSeconds;
+         }},
+        {"--retries", [](const fleet::DeviceOptions& a,
+                         const fleet::DeviceOptions& b) { return a.retries == b.retries; }},
+        {"--jobs", [](const fleet::DeviceOptions& a,
+                      const fleet::DeviceOptions& b) { return a.jobs == b.jobs; }},
     };
     for (const Case& c : cases) {
         const std::string value = HelpDefault(c.option);

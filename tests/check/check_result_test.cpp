@@ -1,5 +1,5 @@
 #include "check/check_result.h"
-#include "check/output_text.h"
+#include "fleet/output_text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,7 +10,7 @@ namespace {
 CheckResult Answered() {
     CheckResult r;
     r.address = "10.1.2.3";
-    r.verdict = Verdict::Ok;
+    r.verdict = fleet::Verdict::Ok;
     r.answer.sysName = "core-1";
     r.answer.sysDescr = "Switch OS 4.2\r\nBuilt 2024";
     r.answer.sysObjectID = "1.3.6.1.4.1.8072.3.2.10";
@@ -27,7 +27,7 @@ TEST(ResultLine, AnsweredDeviceShowsNameFirstLineUptimeAndTime) {
 TEST(ResultLine, FailureShowsTheReason) {
     CheckResult r;
     r.address = "10.1.2.4";
-    r.verdict = Verdict::WrongAuth;
+    r.verdict = fleet::Verdict::WrongAuth;
     r.reason = "wrong authentication password or protocol";
     EXPECT_EQ(ResultLine(r), "10.1.2.4: FAILED, wrong authentication password or protocol");
 }
@@ -54,12 +54,12 @@ TEST(ResultLine, InvisibleCharactersThatReorderOrSplitTheLineAreReplaced) {
         "\U000e0041",                                      // a tag character
     };
     for (const char* c : invisible) {
-        EXPECT_EQ(Printable(std::string("a") + c + "b"), "a?b") << c;
+        EXPECT_EQ(fleet::Printable(std::string("a") + c + "b"), "a?b") << c;
     }
     // Visible text beyond ASCII stays, right-to-left letters included.
     for (const char* kept : {"caf\u00e9", "\u0645\u0631\u062d\u0628\u0627", "\u5317\u4eac",
                              "\U0001f600", "e\u0301"}) {
-        EXPECT_EQ(Printable(kept), kept);
+        EXPECT_EQ(fleet::Printable(kept), kept);
     }
     CheckResult r = Answered();
     r.address = "127.0.0.3";
@@ -78,7 +78,7 @@ TEST(ResultLine, AgentAskedIsShownWhereTheFileNamesAnother) {
     CheckResult failed;
     failed.address = "127.0.0.6";
     failed.agent = "127.0.0.\x1b";
-    failed.verdict = Verdict::NoAnswer;
+    failed.verdict = fleet::Verdict::NoAnswer;
     failed.reason = "no answer";
     EXPECT_EQ(ResultLine(failed), "127.0.0.6: FAILED (agent 127.0.0.?), no answer");
 
@@ -106,7 +106,7 @@ TEST(ResultJson, ParsesBackWithEveryField) {
 
     CheckResult failed;
     failed.address = "bad\"address";
-    failed.verdict = Verdict::Unusable;
+    failed.verdict = fleet::Verdict::Unusable;
     failed.reason = "settings cannot be used: Version \"2\" is not 0, 1 or 3";
     const std::string line = ResultJson(failed);
     EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -130,17 +130,6 @@ TEST(ResultJson, AgentTextCannotSteerTheTerminal) {
         EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
     }
     EXPECT_EQ(nlohmann::json::parse(line)["sysName"], r.answer.sysName);
-}
-
-TEST(VerdictName, EveryVerdictHasItsOwn) {
-    const Verdict all[] = {Verdict::Ok,         Verdict::NoAnswer,  Verdict::UnknownUser,
-                           Verdict::WrongAuth,  Verdict::WrongPriv, Verdict::UnknownEngine,
-                           Verdict::EngineChanged, Verdict::AgentError, Verdict::Unusable,  Verdict::FileProblem,
-                           Verdict::Failed};
-    std::set<std::string_view> names;
-    for (Verdict v : all) names.insert(VerdictName(v));
-    EXPECT_EQ(names.size(), std::size(all));
-    EXPECT_EQ(VerdictName(Verdict::WrongPriv), "wrong-priv");
 }
 
 }  // namespace

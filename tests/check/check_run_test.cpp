@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 #include "support/temp_folder.h"
 
 namespace snmpcfg::check {
@@ -25,7 +25,7 @@ public:
     StuckFirstDevice(Finished finished, const std::size_t& reported, std::size_t& mostAhead)
         : finished_(std::move(finished)), reported_(reported), mostAhead_(mostAhead) {}
 
-    void Start(std::size_t ticket, AgentPlan) override {
+    void Start(std::size_t ticket, fleet::AgentPlan) override {
         pending_.insert(ticket);
         mostAhead_ = std::max(mostAhead_, ticket + 1 - reported_);
     }
@@ -37,7 +37,7 @@ public:
                 ++ticket;
                 continue;
             }
-            finished_(*ticket, {Verdict::Ok, "", {}, 0});
+            finished_(*ticket, {fleet::Verdict::Ok, "", {}, 0});
             ticket = pending_.erase(ticket);
         }
     }
@@ -79,13 +79,14 @@ TEST_P(LookAhead, DevicesWaitingForAnEarlierOneAreBounded) {
     std::size_t mostAhead = 0;
     RunReport report;
     report.result = [&](const CheckResult& result) {
-        EXPECT_EQ(result.verdict, Verdict::Ok) << result.reason;
+        EXPECT_EQ(result.verdict, fleet::Verdict::Ok) << result.reason;
         ++reported;
     };
-    const bool answered = RunChecks(
-        addresses, settings, report, [&](const QueryLimits&, QueryEngine::Finished finished) {
-            return std::make_unique<StuckFirstDevice>(std::move(finished), reported, mostAhead);
-        });
+    const bool answered = RunChecks(addresses, settings, report,
+                                    [&](const fleet::QueryLimits&, QueryEngine::Finished finished) {
+                                        return std::make_unique<StuckFirstDevice>(
+                                            std::move(finished), reported, mostAhead);
+                                    });
     EXPECT_TRUE(answered);
     EXPECT_EQ(reported, addresses.size());
     EXPECT_EQ(mostAhead, c.window);

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "check/check_plan.h"
-#include "check/device_list.h"
+#include "fleet/agent_plan.h"
+#include "fleet/device_list.h"
 #include "support/form_fixture.h"
 #include "support/temp_folder.h"
 
@@ -35,9 +35,9 @@ void PrintTo(PrivProtocol code, std::ostream* out) { PrintCode(kPrivProtocolChoi
 
 namespace {
 
-using check::AgentPlan;
-using check::Plan;
-using check::Unusable;
+using fleet::AgentPlan;
+using fleet::Plan;
+using fleet::Unusable;
 
 constexpr const char* kAddress = "192.0.2.10";
 constexpr const char* kCommunity = "c0mmunity";
@@ -122,7 +122,7 @@ TEST_P(RecordContract, TheCheckerSendsWhatTheDialogSaved) {
     form.BitBtn1Click(form);
     ASSERT_EQ(host.closes, 1) << (host.reasons.empty() ? "" : host.reasons.back());
 
-    const auto loaded = check::LoadSettingsOf(switches.SettingsFolder, kAddress);
+    const auto loaded = fleet::LoadSettingsOf(switches.SettingsFolder, kAddress);
     ASSERT_TRUE(std::holds_alternative<DeviceSettings>(loaded));
     const DeviceSettings& stored = std::get<DeviceSettings>(loaded);
     EXPECT_EQ(stored.Version, row.storedVersion);
@@ -130,7 +130,7 @@ TEST_P(RecordContract, TheCheckerSendsWhatTheDialogSaved) {
     EXPECT_EQ(stored.PrivProtocol, row.storedPriv);
     EXPECT_EQ(stored.SecurityLevel, row.storedLevel);
 
-    const Plan plan = check::PlanCheck(stored);
+    const Plan plan = fleet::PlanCheck(stored);
     if (*row.unusable != '\0') {
         ASSERT_TRUE(std::holds_alternative<Unusable>(plan));
         EXPECT_NE(std::get<Unusable>(plan).reason.find(row.unusable), std::string::npos)

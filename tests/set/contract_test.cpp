@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "check/check_plan.h"
 #include "dialog/configuration.h"
+#include "fleet/agent_plan.h"
 #include "set/set_run.h"
 #include "support/fake_clock.h"
 #include "support/file_fixture.h"
@@ -148,15 +148,15 @@ protected:
     test::TempFolder dialogFolder;
 };
 
-check::AgentPlan PlanOf(const std::string& bytes, const test::TempFolder& folder) {
+fleet::AgentPlan PlanOf(const std::string& bytes, const test::TempFolder& folder) {
     const auto path = folder.Path() / "read-back.cfg";
     test::WriteBytes(path, bytes);
     DeviceSettings settings;
     LoadDeviceSettings(settings, path);
-    check::Plan plan = check::PlanCheck(settings);
-    if (auto* unusable = std::get_if<check::Unusable>(&plan)) ADD_FAILURE() << unusable->reason;
-    return std::get_if<check::AgentPlan>(&plan) ? std::get<check::AgentPlan>(plan)
-                                                : check::AgentPlan{};
+    fleet::Plan plan = fleet::PlanCheck(settings);
+    if (auto* unusable = std::get_if<fleet::Unusable>(&plan)) ADD_FAILURE() << unusable->reason;
+    return std::get_if<fleet::AgentPlan>(&plan) ? std::get<fleet::AgentPlan>(plan)
+                                                : fleet::AgentPlan{};
 }
 
 TEST_P(Contract, SetSavesWhatTheDialogSaves) {
@@ -166,8 +166,8 @@ TEST_P(Contract, SetSavesWhatTheDialogSaves) {
     EXPECT_NE(bySet, c.file);
     // The same clock: the stamps agree too, so the files agree byte for byte.
     EXPECT_EQ(bySet, byDialog);
-    const check::AgentPlan fromSet = PlanOf(bySet, setFolder);
-    const check::AgentPlan fromDialog = PlanOf(byDialog, dialogFolder);
+    const fleet::AgentPlan fromSet = PlanOf(bySet, setFolder);
+    const fleet::AgentPlan fromDialog = PlanOf(byDialog, dialogFolder);
     EXPECT_EQ(fromSet.port, fromDialog.port);
     EXPECT_EQ(fromSet.version, fromDialog.version);
     EXPECT_EQ(fromSet.community, fromDialog.community);

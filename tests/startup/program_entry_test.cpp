@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "settings/default_folder.h"
+#include "settings/record/default_folder.h"
 #include "support/child_process.h"
 #include "support/process_status.h"
 #include "support/record_fields.h"

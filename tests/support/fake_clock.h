@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/clock.h"
+#include "settings/record/clock.h"
 
 namespace snmpcfg::test {
 

@@ -8,7 +8,7 @@
 
 #include "dialog/configuration.h"
 #include "dialog/startup_switches.h"
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 #include "support/fake_clock.h"
 
 namespace snmpcfg::test {

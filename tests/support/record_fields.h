@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings_schema.h"
+#include "settings/record/settings_schema.h"
 
 namespace snmpcfg::test {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "settings/device_settings.h"
-#include "settings/file_error.h"
+#include "settings/record/device_settings.h"
+#include "settings/store/file_error.h"
 
 namespace snmpcfg::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Settings as a loaded file leaves them, for the view tests.
 
-#include "settings/device_settings.h"
+#include "settings/record/device_settings.h"
 
 namespace snmpcfg::test {
 

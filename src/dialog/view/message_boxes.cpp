@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "dialog/view/view_text.h"
-#include "settings/settings_folder.h"
+#include "settings/record/settings_folder.h"
 
 namespace snmpcfg {
 
