@@ -10,8 +10,8 @@
 #include "fleet/agent_plan.h"
 #include "fleet/agent_queries.h"
 #include "fleet/device_list.h"
+#include "fleet/lock_wait.h"
 #include "fleet/same_file.h"
-#include "settings/store/file_lock.h"
 
 namespace snmpcfg::check {
 
@@ -24,7 +24,7 @@ std::size_t LookAhead(int jobs) {
     return std::max<std::size_t>(256, static_cast<std::size_t>(jobs) * 4);
 }
 
-constexpr std::chrono::milliseconds kNoWait{0};
+constexpr std::chrono::milliseconds kNoWait = fleet::LockWait::kFirstTry;
 
 class LiveQueries : public QueryEngine {
 public:
@@ -95,21 +95,12 @@ private:
     // Nothing moves until the files that others held locked are read again.
     bool Stalled() const { return !locked_.empty() && !Startable() && !held_.contains(reported_); }
 
-    bool LockWaitOver() const {
-        return lockDeadline_ && std::chrono::steady_clock::now() >= *lockDeadline_;
-    }
-
-    // The files that others held locked, read again in the order given:
-    // together they wait for their locks no longer than one file would.
+    // The files that others held locked, read again in the order given,
+    // within the run's one wait for them.
     void RetryLocked() {
-        if (!lockDeadline_) lockDeadline_ = std::chrono::steady_clock::now() + kLockWait;
         std::vector<std::size_t> locked;
         locked.swap(locked_);
-        for (const std::size_t index : locked) {
-            const auto left = std::max(std::chrono::steady_clock::duration::zero(),
-                                       *lockDeadline_ - std::chrono::steady_clock::now());
-            Start(index, std::chrono::ceil<std::chrono::milliseconds>(left));
-        }
+        for (const std::size_t index : locked) Start(index, lockWait_.Left());
     }
 
     // A file that another holds locked is not waited for on the first try:
@@ -117,7 +108,7 @@ private:
     void Start(std::size_t index, std::chrono::milliseconds lockWait) {
         auto loaded = fleet::LoadSettingsOf(settings_.folder, addresses_[index], lockWait);
         if (auto* problem = std::get_if<fleet::FileProblem>(&loaded)) {
-            if (problem->locked && !LockWaitOver()) return locked_.push_back(index);
+            if (problem->locked && !lockWait_.Over()) return locked_.push_back(index);
             return Finished(index, {fleet::Verdict::FileProblem, problem->reason, {}, 0});
         }
         fleet::Plan plan = fleet::PlanCheck(std::get<DeviceSettings>(loaded));
@@ -163,7 +154,7 @@ private:
     // The address asked, for started devices whose file names another.
     std::map<std::size_t, std::string> agents_;
     std::vector<std::size_t> locked_;  // files that others held locked, in the order given
-    std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
+    fleet::LockWait lockWait_;
     std::size_t started_ = 0;
     std::size_t reported_ = 0;
     std::size_t failed_ = 0;

@@ -13,10 +13,10 @@
 #include "fleet/agent_plan.h"
 #include "fleet/agent_queries.h"
 #include "fleet/descriptor_budget.h"
+#include "fleet/lock_wait.h"
 #include "fleet/same_file.h"
 #include "set/device_work.h"
 #include "settings/record/save_batch.h"
-#include "settings/store/file_lock.h"
 
 namespace snmpcfg::set {
 
@@ -26,7 +26,7 @@ using Status = SetResult::Status;
 using std::chrono::milliseconds;
 
 // A file that another holds locked is not waited for on the first try.
-constexpr milliseconds kNoWait{0};
+constexpr milliseconds kNoWait = fleet::LockWait::kFirstTry;
 
 // Results that wait for an earlier device are held; a device is started only
 // this far ahead of the first one not yet reported, so that memory stays
@@ -182,7 +182,7 @@ private:
     }
 
     void Take(std::size_t index, StartedDevice device) {
-        if (device.locked && !LockWaitOver()) return locked_.push_back({index, false});
+        if (device.locked && !lockWait_.Over()) return locked_.push_back({index, false});
         SetResult& result = device.result;
         const bool settled =
             result.status == Status::NotChanged || result.status == Status::AlreadySet;
@@ -226,7 +226,7 @@ private:
     void SaveAnswered(std::size_t index, milliseconds lockWait) {
         Waiting& waiting = waiting_.at(index);
         StartedDevice device = work_.Save(addresses_[index], waiting.record, lockWait);
-        if (device.locked && !LockWaitOver()) return locked_.push_back({index, true});
+        if (device.locked && !lockWait_.Over()) return locked_.push_back({index, true});
         device.result.verdict = waiting.result.verdict;
         waiting.result = std::move(device.result);
         const Status status = waiting.result.status;
@@ -243,22 +243,13 @@ private:
         Hold(index, std::move(result));
     }
 
-    // Whether the files that others hold locked have had their one wait:
-    // a file still locked then is not changed.
-    bool LockWaitOver() const {
-        return lockDeadline_ && std::chrono::steady_clock::now() >= *lockDeadline_;
-    }
-
-    // The files that others held locked, tried again in the order given:
-    // together they wait for their locks no longer than one file would.
+    // The files that others held locked, tried again in the order given,
+    // within the run's one wait for them.
     void RetryLocked() {
-        if (!lockDeadline_) lockDeadline_ = std::chrono::steady_clock::now() + kLockWait;
         std::vector<Locked> locked;
         locked.swap(locked_);
         for (const Locked& device : locked) {
-            const auto left = std::max(std::chrono::steady_clock::duration::zero(),
-                                       *lockDeadline_ - std::chrono::steady_clock::now());
-            const milliseconds wait = std::chrono::ceil<milliseconds>(left);
+            const milliseconds wait = lockWait_.Left();
             if (device.atSave) {
                 SaveAnswered(device.index, wait);
             } else {
@@ -327,7 +318,7 @@ private:
     std::vector<std::size_t> batched_;  // the devices in batch_, in the order added
     std::vector<std::size_t> renamed_;  // in place, their renames not yet flushed
     std::vector<Locked> locked_;        // in the order given
-    std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
+    fleet::LockWait lockWait_;
     bool stopped_ = false;                          // the output closed
     std::future<std::vector<StartedDevice>> next_;  // the batch after the one taken last
     std::size_t started_ = 0;
