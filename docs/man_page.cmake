@@ -1,13 +1,18 @@
 # Makes an installed manual page from its source: fills in the default
-# settings folder that the programs were built with, and compresses the page
-# with gzip -9n (no name or time stamp, so that a rebuild gives the same bytes).
+# settings folder that the programs were built with and the defaults of the
+# command-line programs from their header, and compresses the page with
+# gzip -9n (no name or time stamp, so that a rebuild gives the same bytes).
 #
-#   cmake -DSOURCE=page.1.in -DOUTPUT=page.1.gz -DFOLDER=../../Conf/Quelm/ -P man_page.cmake
-foreach(required SOURCE OUTPUT FOLDER)
+#   cmake -DSOURCE=page.1.in -DOUTPUT=page.1.gz -DFOLDER=../../Conf/Quelm/
+#         -DDEFAULTS=src/fleet/defaults.h -P man_page.cmake
+foreach(required SOURCE OUTPUT FOLDER DEFAULTS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "man_page.cmake needs -D${required}=...")
   endif()
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/FleetDefaults.cmake)
+snmpcfg_fleet_defaults("${DEFAULTS}")
 
 # A path as roff prints it: "-" as the hyphen-minus that a shell takes, and
 # "\&" first so that a leading "." or "'" is no request.

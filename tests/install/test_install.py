@@ -22,6 +22,7 @@ CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 # The default settings folder that the build was configured with.
 DEFAULT_FOLDER = os.environ.get("SNMPCFG_DEFAULT_FOLDER", "../../Conf/Quelm/")
 DOCS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs")
+FLEET_DEFAULTS = os.path.join(DOCS, "..", "src", "fleet", "defaults.h")
 DIALOG_TITLE = "Device SNMP Configuration"
 # Filling the dialog converts the numbers, so a file has them all.
 SETTINGS = (b"[Program Information]\nAgentIP=10.0.0.1\nAgentPort=161\nVersion=1\nSecurityName=\n"
@@ -37,6 +38,14 @@ def run(command, **kwargs):
         raise AssertionError("{} failed ({}):\n{}{}".format(
             " ".join(command), result.returncode, result.stdout, result.stderr))
     return result
+
+
+def page_defaults(text):
+    """The default that a rendered page gives for each of --timeout, --retries
+    and --jobs, from the option's own paragraph."""
+    flat = " ".join(text.split())
+    return {option: re.search(r"--{}=\S+ [^.]*?; default (\S+)\.".format(option), flat).group(1)
+            for option in ("timeout", "retries", "jobs")}
 
 
 def render(test, page, title):
@@ -114,6 +123,16 @@ class InstalledTree(unittest.TestCase):
             for text in render(self, page, title):
                 self.assertIn(DEFAULT_FOLDER, " ".join(text.split()))
 
+    def test_pages_give_the_defaults_that_the_programs_use(self):
+        for program, page, title in ((self.checker, self.checker_page, "SNMPCFG-CHECK(1)"),
+                                     (self.setter, self.setter_page, "SNMPCFG-SET(1)")):
+            help_text = run([program, "--help"]).stdout
+            used = {option: re.search(r"--{}=.*\(default (\S+)\)".format(option), help_text).group(1)
+                    for option in ("timeout", "retries", "jobs")}
+            for text in render(self, page, title):
+                with self.subTest(page=title):
+                    self.assertEqual(page_defaults(text), used)
+
     def writable_default_folder(self):
         """The installed programs' default folder, made, when it lies inside
         the test's tree; a configured absolute folder is not the test's to fill."""
@@ -164,17 +183,31 @@ class InstalledTree(unittest.TestCase):
 class ConfiguredFolderPages(unittest.TestCase):
     """The manual pages made as for a build with SNMPCFG_DEFAULT_FOLDER set."""
 
-    def make_pages(self, folder):
+    def make_page(self, name, folder, defaults=FLEET_DEFAULTS):
         work = tempfile.TemporaryDirectory()
         self.addCleanup(work.cleanup)
+        page = os.path.join(work.name, name + ".1.gz")
+        return page, subprocess.run(
+            [CMAKE, "-DSOURCE=" + os.path.join(DOCS, name + ".1.in"), "-DOUTPUT=" + page,
+             "-DFOLDER=" + folder, "-DDEFAULTS=" + defaults, "-P", os.path.join(DOCS, "man_page.cmake")],
+            capture_output=True, text=True)
+
+    def make_pages(self, folder, defaults=FLEET_DEFAULTS):
         pages = {}
         for name, title in (("snmpcfg", "SNMPCFG(1)"), ("snmpcfg-check", "SNMPCFG-CHECK(1)"),
                             ("snmpcfg-set", "SNMPCFG-SET(1)")):
-            page = os.path.join(work.name, name + ".1.gz")
-            run([CMAKE, "-DSOURCE=" + os.path.join(DOCS, name + ".1.in"), "-DOUTPUT=" + page,
-                 "-DFOLDER=" + folder, "-P", os.path.join(DOCS, "man_page.cmake")])
+            page, made = self.make_page(name, folder, defaults)
+            self.assertEqual(made.returncode, 0, made.stderr)
             pages[title] = page
         return pages
+
+    def header(self, text):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        path = os.path.join(work.name, "defaults.h")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
 
     def test_pages_name_the_configured_folder(self):
         cases = (("absolute", "/var/lib/snmp-devices/", "/var/lib/snmp-devices/", "/usr/bin/"),
@@ -190,6 +223,32 @@ class ConfiguredFolderPages(unittest.TestCase):
                         if title == "SNMPCFG(1)":
                             self.assertIn(shown, flat)
                         self.assertNotIn(absent, flat)
+
+
+    def test_pages_take_the_defaults_from_the_programs_header(self):
+        with open(FLEET_DEFAULTS) as f:
+            real = f.read()
+        changed = re.sub(r"(kDefaultTimeoutSeconds = )[^;]*", r"\g<1>0.25",
+                         re.sub(r"(kDefaultRetries = )[^;]*", r"\g<1>7",
+                                re.sub(r"(kDefaultJobs = )[^;]*", r"\g<1>300", real)))
+        pages = self.make_pages("/var/lib/snmp-devices/", self.header(changed))
+        for title in ("SNMPCFG-CHECK(1)", "SNMPCFG-SET(1)"):
+            for text in render(self, pages[title], title):
+                with self.subTest(page=title):
+                    self.assertEqual(page_defaults(text), {"timeout": "0.25", "retries": "7", "jobs": "300"})
+
+    def test_a_default_the_header_does_not_give_plainly_stops_the_page(self):
+        with open(FLEET_DEFAULTS) as f:
+            real = f.read()
+        cases = (("missing", re.sub(r".*kDefaultJobs.*\n", "", real)),
+                 ("an expression", re.sub(r"(kDefaultJobs = )[^;]*", r"\g<1>8 * 8", real)),
+                 ("twice", real + "inline constexpr int kDefaultJobs = 8;\n"))
+        for name, text in cases:
+            with self.subTest(name):
+                page, made = self.make_page("snmpcfg-check", "/var/lib/snmp-devices/", self.header(text))
+                self.assertNotEqual(made.returncode, 0)
+                self.assertIn("kDefaultJobs", made.stderr)
+                self.assertFalse(os.path.exists(page))
 
 
 if __name__ == "__main__":
