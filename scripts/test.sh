@@ -16,7 +16,9 @@ if [[ "${CI:-}" == true ]]; then strict=(--strict); fi
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 
-jobs=$(nproc)
+# Most tests spend their time waiting (for a lock to time out, an agent, an X
+# server, the screen reader's speech), so twice as many run as there are cores.
+jobs=$((2 * $(nproc)))
 for preset in dev asan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
