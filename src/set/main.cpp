@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fleet/descriptor_budget.h"
 #include "fleet/device_list.h"
 #include "fleet/progress_line.h"
 #include "process/process_guard.h"
@@ -44,8 +43,9 @@ int Set(SetOptions& options) {
     settings.verify = options.verify;
     settings.timeoutSeconds = devices.timeoutSeconds;
     settings.retries = devices.retries;
-    settings.jobs = fleet::JobsThatFit(devices.jobs, kOtherDescriptors);
-    settings.batchSize = BatchThatFits(settings.jobs);
+    const SetLimits limits = LimitsThatFit(devices.jobs);
+    settings.jobs = limits.jobs;
+    settings.batchSize = limits.batchSize;
     const std::vector<std::string> addresses =
         devices.all ? fleet::AddressesInFolder(settings.folder) : devices.addresses;
     if (addresses.empty()) {

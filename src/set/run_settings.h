@@ -16,7 +16,7 @@ struct SetRunSettings {
     double timeoutSeconds = fleet::kDefaultTimeoutSeconds;
     int retries = fleet::kDefaultRetries;
     int jobs = fleet::kDefaultJobs;
-    std::size_t batchSize = 128;  // records saved per flush (BatchThatFits)
+    std::size_t batchSize = 128;  // records saved per flush (LimitsThatFit)
 };
 
 }  // namespace snmpcfg::set
