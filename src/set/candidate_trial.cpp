@@ -79,7 +79,7 @@ TrialStep CandidateTrial::Next(const Rules& rules) {
         }
         if (status == Status::AlreadySet) {
             if (!savedAnswers_) {
-                Tried("the saved settings");
+                Tried("the same as the saved settings");
                 continue;
             }
             current_ = std::move(change);
