@@ -44,7 +44,11 @@ public:
         std::map<std::size_t, Verdict> verdicts;
         std::map<std::size_t, std::function<void()>> meanwhile;
         std::vector<std::string> asked;  // the community of each plan, in the order asked
+        std::map<std::size_t, std::vector<std::string>> askedOf;  // the same, by device
         std::size_t mostPending = 0;
+        std::size_t askedWhilePending = 0;  // a device asked again before its answer
+        // The communities that a device's agent answers; none listed: Ok.
+        std::map<std::size_t, std::set<std::string>> answers;
     };
 
     ScriptedAgents(Finished finished, Script& script)
@@ -52,6 +56,9 @@ public:
 
     void Start(std::size_t ticket, fleet::AgentPlan plan) override {
         script_.asked.push_back(plan.community);
+        script_.askedOf[ticket].push_back(plan.community);
+        if (pending_.contains(ticket)) ++script_.askedWhilePending;
+        communities_[ticket] = plan.community;
         if (const auto act = script_.meanwhile.find(ticket); act != script_.meanwhile.end())
             act->second();
         pending_.insert(ticket);
@@ -63,7 +70,10 @@ public:
         pending_.clear();
         for (auto ticket = ending.rbegin(); ticket != ending.rend(); ++ticket) {
             const auto verdict = script_.verdicts.find(*ticket);
-            const Verdict said = verdict == script_.verdicts.end() ? Verdict::Ok : verdict->second;
+            Verdict said = verdict == script_.verdicts.end() ? Verdict::Ok : verdict->second;
+            if (const auto taken = script_.answers.find(*ticket); taken != script_.answers.end())
+                said =
+                    taken->second.contains(communities_[*ticket]) ? Verdict::Ok : Verdict::NoAnswer;
             finished_(*ticket, {said, said == Verdict::Ok ? "" : "no answer", {}, 0});
         }
     }
@@ -72,6 +82,7 @@ private:
     Finished finished_;
     Script& script_;
     std::set<std::size_t> pending_;
+    std::map<std::size_t, std::string> communities_;
 };
 
 class VerifiedRun : public ::testing::Test {
@@ -91,10 +102,13 @@ protected:
     }
 
     // The lines of a run that changes the read community to "new-community".
-    std::vector<std::string> Run(const std::vector<std::string>& addresses, bool dryRun = false) {
+    std::vector<std::string> Run(const std::vector<std::string>& addresses, bool dryRun = false,
+                                 std::vector<Candidate> candidates = {}) {
         Changes changes;
-        changes.secrets[static_cast<std::size_t>(Secret::ReadCommunity)] = "new-community";
+        if (candidates.empty())
+            changes.secrets[static_cast<std::size_t>(Secret::ReadCommunity)] = "new-community";
         SetRunSettings settings;
+        settings.candidates = std::move(candidates);
         settings.folder = folder_.Path().string() + "/";
         settings.verify = true;
         settings.dryRun = dryRun;
@@ -175,6 +189,46 @@ TEST_F(VerifiedRun, AFileLockedWhileAskedIsSavedOnceLetGo) {
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         EXPECT_EQ(lines[i], addresses[i] + ": changed GetCommStr (changed)");
         EXPECT_TRUE(HoldsNew(i)) << i;
+    }
+}
+
+Candidate CommunityCandidate(const std::string& name, const std::string& community) {
+    Candidate candidate{name, {}};
+    candidate.changes.secrets[static_cast<std::size_t>(Secret::ReadCommunity)] = community;
+    return candidate;
+}
+
+// Each device's agent is asked its saved community, then the candidates in
+// order, never two at once, until one answers; devices whose agents answer
+// at different tries are reported in the order given.
+TEST_F(VerifiedRun, CandidatesAreAskedInTurnUntilOneAnswers) {
+    const std::vector<std::string> addresses = Devices(30);
+    const std::vector<std::string> order = {"old-community", "wrong-1", "new-community", "wrong-3"};
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (i % 3 == 0) script_.answers[i] = {"old-community"};
+        if (i % 3 == 1) script_.answers[i] = {"new-community"};
+        if (i % 3 == 2) script_.answers[i] = {"another"};
+    }
+    const std::vector<std::string> lines =
+        Run(addresses, false,
+            {CommunityCandidate("one", "wrong-1"), CommunityCandidate("two", "new-community"),
+             CommunityCandidate("three", "wrong-3")});
+
+    ASSERT_EQ(lines.size(), addresses.size());
+    EXPECT_EQ(script_.askedWhilePending, 0U);
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        SCOPED_TRACE(addresses[i]);
+        const std::size_t tries = i % 3 == 0 ? 1 : i % 3 == 1 ? 3 : 4;
+        EXPECT_EQ(script_.askedOf[i], std::vector<std::string>(
+                                          order.begin(), order.begin() + static_cast<long>(tries)));
+        const std::string expected =
+            i % 3 == 0 ? ": answers its saved settings"
+            : i % 3 == 1
+                ? ": changed to candidate \"two\", GetCommStr (changed)"
+                : ": not changed, saved settings: no answer; candidate \"one\": no answer; "
+                  "candidate \"two\": no answer; candidate \"three\": no answer";
+        EXPECT_EQ(lines[i], addresses[i] + expected);
+        EXPECT_EQ(HoldsNew(i), i % 3 == 1);
     }
 }
 
