@@ -122,7 +122,8 @@ Refusal SetKey(const SettingsKey& key, const std::string& value, Changes& c) {
         case KeyRole::Setting:
         case KeyRole::Secret: break;
     }
-    return std::string(key.name) + " names the device, and no candidate may set it";
+    if (field == &DeviceSettings::AgentIP) return "AgentIP names the device";
+    return "no candidate may set " + std::string(key.name);
 }
 
 template <typename T>
