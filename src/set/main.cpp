@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fleet/device_list.h"
@@ -32,6 +33,15 @@ int outputFailure = 0;
 int Set(SetOptions& options) {
     const fleet::DeviceOptions& devices = options.devices;
     SetRunSettings settings;
+    if (!options.candidatesFile.empty()) {
+        auto candidates = ReadCandidates(options.candidatesFile, options.changes);
+        if (const auto* refused = std::get_if<std::string>(&candidates)) {
+            std::fprintf(stderr, "snmpcfg-set: %s\n", refused->c_str());
+            return kUsageError;
+        }
+        settings.candidates = std::get<std::vector<Candidate>>(std::move(candidates));
+        settings.replaceWorking = options.replaceWorking;
+    }
     settings.folder =
         devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
     // The list first: a secret typed for a list that cannot be read is typed for nothing.

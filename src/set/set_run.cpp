@@ -19,6 +19,7 @@
 #include "fleet/in_order.h"
 #include "fleet/lock_wait.h"
 #include "fleet/same_file.h"
+#include "set/candidate_trial.h"
 #include "set/device_work.h"
 #include "settings/record/save_batch.h"
 
@@ -104,8 +105,10 @@ public:
         : addresses_(addresses),
           settings_(settings),
           report_(report),
-          work_(changes, settings, clock) {
-        if (!settings.verify) return;
+          changes_(changes),
+          work_(changes, settings, clock),
+          rules_{work_, settings.candidates, settings.replaceWorking} {
+        if (!settings.verify && settings.candidates.empty()) return;
         queries_ = fleet::MakeQueryEngine(
             engine, fleet::QueryLimitsOf(settings.timeoutSeconds, settings.retries),
             [this](std::size_t ticket, fleet::QueryOutcome outcome) {
@@ -144,6 +147,7 @@ private:
         DeviceSettings record;  // Asking: the changed record its agent is asked
         bool answered = false;  // Locked: its agent answered `record`, the save is to come
         std::size_t slot = 0;   // Batched: its place in the batch
+        std::optional<CandidateTrial> trial;  // with candidates, from its start to its save
     };
 
     // --- the stages: every move of a device goes through Enter or Finish ---
@@ -256,6 +260,7 @@ private:
             Enter(index, Stage::Locked).answered = false;
             return;
         }
+        if (!settings_.candidates.empty()) return Try(index, std::move(started));
         const Status status = started.result.status;
         if (status == Status::NotChanged || status == Status::AlreadySet ||
             (settings_.dryRun && !queries_)) {
@@ -279,10 +284,33 @@ private:
         queries_->Start(index, std::get<fleet::AgentPlan>(std::move(plan)));
     }
 
+    // A device whose file was read goes through its candidates.
+    void Try(std::size_t index, StartedDevice started) {
+        if (!started.read) return Finish(index, std::move(started.result));
+        Device& device = Enter(index, Stage::Asking);
+        device.trial.emplace(addresses_[index], std::move(started));
+        Step(index, device.trial->Begin(rules_));
+    }
+
+    void Step(std::size_t index, TrialStep step) {
+        Device& device = devices_.at(index);
+        switch (step.kind) {
+            case TrialStep::Kind::Ask: return queries_->Start(index, std::move(step.plan));
+            case TrialStep::Kind::AnswersSaved:
+            case TrialStep::Kind::Settled: return Finish(index, std::move(device.trial->Result()));
+            case TrialStep::Kind::Answered: break;
+        }
+        device.result = std::move(device.trial->Result());
+        device.record = device.trial->Record();
+        if (settings_.dryRun) return Settle(index, std::nullopt);
+        SaveAnswered(index, kNoWait);
+    }
+
     // A record that its agent answered is saved, or with --dry-run shown only.
     void Verified(std::size_t index, fleet::QueryOutcome outcome) {
         Device& device = devices_.at(index);
         assert(device.stage == Stage::Asking);
+        if (device.trial) return Step(index, device.trial->Heard(rules_, outcome));
         device.result.verdict = outcome.verdict;
         if (outcome.verdict != fleet::Verdict::Ok) {
             return Settle(index, "the agent does not answer the new settings: " + outcome.reason);
@@ -295,12 +323,15 @@ private:
     // the record as it stands now.
     void SaveAnswered(std::size_t index, milliseconds lockWait) {
         Device& device = devices_.at(index);
-        StartedDevice saved = work_.Save(addresses_[index], device.record, lockWait);
+        const Changes& changes = device.trial ? device.trial->ChangesAsked(rules_) : changes_;
+        StartedDevice saved = work_.Save(addresses_[index], device.record, changes, lockWait);
         if (saved.locked && !lockWait_.Over()) {
             Enter(index, Stage::Locked).answered = true;
             return;
         }
         saved.result.verdict = device.result.verdict;
+        saved.result.candidate = std::move(device.result.candidate);
+        saved.result.tries = std::move(device.result.tries);
         device.result = std::move(saved.result);
         const Status status = device.result.status;
         if (status == Status::NotChanged || status == Status::AlreadySet)
@@ -383,7 +414,9 @@ private:
     const std::vector<std::string>& addresses_;
     const SetRunSettings& settings_;
     const SetReport& report_;
+    const Changes& changes_;
     const DeviceWork work_;
+    const CandidateTrial::Rules rules_;
     std::unique_ptr<fleet::QueryEngine> queries_;
     std::map<std::size_t, Device> devices_;  // started, not Done
     std::array<std::size_t, kStages> count_{};
