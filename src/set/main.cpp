@@ -31,10 +31,6 @@ constexpr int kUsageError = 2;
 int outputFailure = 0;
 
 int Set(SetOptions& options) {
-    if (auto error = ReadSecrets(options.secretSources, options.changes)) {
-        std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
-        return error->usage ? kUsageError : kSomeNotChanged;
-    }
     const fleet::DeviceOptions& devices = options.devices;
     SetRunSettings settings;
     if (!options.candidatesFile.empty()) {
@@ -48,6 +44,16 @@ int Set(SetOptions& options) {
     }
     settings.folder =
         devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
+    // The list first: a secret typed for a list that cannot be read is typed for nothing.
+    std::vector<std::string> addresses;
+    if (auto error = fleet::ChooseAddresses(devices, settings.folder, addresses)) {
+        std::fprintf(stderr, "snmpcfg-set: %s\n", error->c_str());
+        return kUsageError;
+    }
+    if (auto error = ReadSecrets(options.secretSources, options.changes)) {
+        std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
+        return error->usage ? kUsageError : kSomeNotChanged;
+    }
     settings.create = options.create;
     settings.dryRun = options.dryRun;
     settings.verify = options.verify;
@@ -56,8 +62,6 @@ int Set(SetOptions& options) {
     const SetLimits limits = LimitsThatFit(devices.jobs);
     settings.jobs = limits.jobs;
     settings.batchSize = limits.batchSize;
-    const std::vector<std::string> addresses =
-        devices.all ? fleet::AddressesInFolder(settings.folder) : devices.addresses;
     if (addresses.empty()) {
         std::fprintf(stderr, "snmpcfg-set: no settings files in %s\n", settings.folder.c_str());
         return kAllDone;

@@ -1,5 +1,6 @@
 #include "set/set_options.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -212,6 +213,13 @@ std::optional<std::string> SecretSourceError(const std::vector<SecretSource>& so
     return std::nullopt;
 }
 
+// Both would read standard input, and neither could tell where the other ends.
+bool ListAndSecretFromInput(const SetOptions& options) {
+    return options.devices.addressFile == "-" &&
+           std::any_of(options.secretSources.begin(), options.secretSources.end(),
+                       [](const SecretSource& source) { return source.from == "-"; });
+}
+
 }  // namespace
 
 ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
@@ -224,6 +232,8 @@ ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
     if (parsed.action != ParsedSetCommand::Action::Run) return parsed;
     if (auto error = fleet::DeviceChoiceError(parsed.options.devices)) return Usage(*error);
     if (auto error = SecretSourceError(parsed.options.secretSources)) return Usage(*error);
+    if (ListAndSecretFromInput(parsed.options))
+        return Usage("standard input cannot give both the addresses and a secret");
     const SetOptions& o = parsed.options;
     if (o.replaceWorking && o.candidatesFile.empty())
         return Usage("--replace-working needs --candidates");
@@ -235,6 +245,7 @@ ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
 std::string SetUsage() {
     return "Usage: snmpcfg-set [OPTION]... CHANGE... ADDRESS...\n"
            "       snmpcfg-set [OPTION]... CHANGE... --all\n"
+           "       snmpcfg-set [OPTION]... CHANGE... --addresses=FILE\n"
            "       snmpcfg-set [OPTION]... --candidates=FILE [CHANGE]... ADDRESS...|--all\n"
            "Changes the SNMP settings saved in FOLDER/ADDRESS.cfg for each device, under the\n"
            "rules of the settings dialog, and tells for each device, in the order given,\n"
@@ -253,9 +264,8 @@ std::string SetUsage() {
            "      --auth-password=FILE      when standard input is a terminal; never\n"
            "      --priv-password=FILE      the secret itself\n"
            "\n"
-           "Options:\n"
-           "  -a, --all              change every *.cfg file in the folder\n" +
-           fleet::FolderOptionHelp() +
+           "Options:\n" +
+           fleet::DeviceChoiceHelp("change") + fleet::FolderOptionHelp() +
            "      --create           give a device without a file one, from the dialog's\n"
            "                         defaults and the changes\n"
            "  -n, --dry-run          show what would change, and write nothing\n"
