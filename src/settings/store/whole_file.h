@@ -65,11 +65,14 @@ std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::strin
 
 // ReplaceWholeFile in two steps, for saves of many files whose durability
 // costs one flush of the file system: PrepareReplacement writes the temporary
-// file without flushing it, the caller flushes the file system (FlushFileSystem),
-// Commit renames the temporary file over the file, and the caller flushes again.
-// After a crash at any point the name holds the whole old file or the whole
-// new one. Where no temporary file can be made, the in-place rewrite happens
-// at once, flushed, and Commit has nothing left to do.
+// file without flushing it, the caller flushes it, Commit renames the
+// temporary file over the file, and the caller flushes the rename. Where
+// syncfs reaches the disk (SyncfsReachesDisk), both flushes are one
+// FlushFileSystem of each file system for all the files on it; elsewhere
+// they are FlushOwnBytes of each replacement and FlushFolder of each folder.
+// After a power cut at any point the name holds the whole old file or the
+// whole new one. Where no temporary file can be made, the in-place rewrite
+// happens at once, flushed, and Commit has nothing left to do.
 class PreparedReplacement {
 public:
     PreparedReplacement();
@@ -85,6 +88,15 @@ public:
     int FileSystemHandle() const;
     // The file system that holds the replacement; 0 when nothing is pending.
     dev_t FileSystem() const;
+    // Whether one FlushFileSystem makes the replacement and its rename durable.
+    bool FlushedWithFileSystem() const;
+    // Flushes the replacement's bytes on their own (fsync); the error says
+    // why they may not be on disk.
+    std::error_code FlushOwnBytes() const;
+    // The folder that holds the file and its replacement (an O_PATH
+    // descriptor), and its inode number; -1 and 0 when nothing is pending.
+    int FolderHandle() const;
+    ino_t FolderId() const;
     // Puts the replacement in place; the error says why it could not.
     std::error_code Commit();
 
@@ -103,5 +115,9 @@ std::error_code PrepareReplacement(SettingsLocation where, const std::string& by
 // Flushes the file system that holds the descriptor's file; the error says
 // why the data may not be on disk.
 std::error_code FlushFileSystem(int fd);
+
+// Flushes the names in the folder (a descriptor on it, O_PATH will do): a
+// rename is on disk only once its folder is. The error says why they may not be.
+std::error_code FlushFolder(int folder);
 
 }  // namespace snmpcfg
