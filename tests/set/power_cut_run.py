@@ -6,6 +6,7 @@ files removes. Shared by tests/set/test_power_cut.py and the longer
 exploration in bench/power_cut_bench.py."""
 
 import os
+import resource
 import shutil
 import subprocess
 from dataclasses import dataclass, field
@@ -32,9 +33,16 @@ class Verdict:
     lost: int = 0  # devices reported changed that hold the old record
 
 
+def few_descriptors():
+    # A batch is as large as the open-file limit leaves room for; 1,024
+    # descriptors split 1,000 devices into several batches, as a run over
+    # more devices would be split.
+    resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))
+
+
 def set_run(folder, port, *addresses, program=None):
     return subprocess.run([program or PROGRAM, "--folder", folder, "--port", port]
-                          + (list(addresses) or ["--all"]),
+                          + (list(addresses) or ["--all"]), preexec_fn=few_descriptors,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=300)
 
 
