@@ -51,12 +51,14 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes);
 // Replaces the file with `bytes`: a temporary file beside it, readable by its
 // owner only, is written, given the old file's owner, extended attributes
 // (POSIX ACLs among them), flags (nodump, noatime, sync) and mode, flushed
-// to disk and renamed over it; it
+// to disk and renamed over it, and the folder is flushed; it
 // stays unnamed while it is written, where the file system allows. Where no
 // temporary file can be made, or it could not get the old file's owner, the
 // old file (opened ReadWrite) is rewritten in place. A new file gets mode
 // 0600. The error says why the file could not be written (none when it was);
-// no temporary file stays behind. A kill can leave one, under a hidden name
+// no temporary file stays behind. A flush of the folder that fails is an
+// error too, although the new file is in place by then: a power cut may
+// still take it back. A kill can leave one, under a hidden name
 // beside the file (temporary_names.h), when it comes between the naming of
 // the temporary file and its rename, or at any time where the file system
 // cannot make it unnamed; the next save of the file removes it.
