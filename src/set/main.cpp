@@ -6,9 +6,9 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "fleet/descriptor_budget.h"
 #include "fleet/device_list.h"
 #include "fleet/progress_line.h"
 #include "process/process_guard.h"
@@ -37,6 +37,15 @@ int Set(SetOptions& options) {
     }
     const fleet::DeviceOptions& devices = options.devices;
     SetRunSettings settings;
+    if (!options.candidatesFile.empty()) {
+        auto candidates = ReadCandidates(options.candidatesFile, options.changes);
+        if (const auto* refused = std::get_if<std::string>(&candidates)) {
+            std::fprintf(stderr, "snmpcfg-set: %s\n", refused->c_str());
+            return kUsageError;
+        }
+        settings.candidates = std::get<std::vector<Candidate>>(std::move(candidates));
+        settings.replaceWorking = options.replaceWorking;
+    }
     settings.folder =
         devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
     settings.create = options.create;
@@ -44,8 +53,9 @@ int Set(SetOptions& options) {
     settings.verify = options.verify;
     settings.timeoutSeconds = devices.timeoutSeconds;
     settings.retries = devices.retries;
-    settings.jobs = fleet::JobsThatFit(devices.jobs, kOtherDescriptors);
-    settings.batchSize = BatchThatFits(settings.jobs);
+    const SetLimits limits = LimitsThatFit(devices.jobs);
+    settings.jobs = limits.jobs;
+    settings.batchSize = limits.batchSize;
     const std::vector<std::string> addresses =
         devices.all ? fleet::AddressesInFolder(settings.folder) : devices.addresses;
     if (addresses.empty()) {

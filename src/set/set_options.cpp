@@ -19,6 +19,8 @@ constexpr int kEngineOption = 1004;
 constexpr int kContextOption = 1005;
 constexpr int kCreateOption = 1006;
 constexpr int kVerifyOption = 1007;
+constexpr int kCandidatesOption = 1008;
+constexpr int kReplaceWorkingOption = 1009;
 constexpr int kSecretOption = 1100;  // + the secret's number
 
 // The word that the command line takes for each code of a choice. Each
@@ -79,6 +81,8 @@ std::vector<option> OptionTable() {
                                   {"create", no_argument, nullptr, kCreateOption},
                                   {"dry-run", no_argument, nullptr, 'n'},
                                   {"verify", no_argument, nullptr, kVerifyOption},
+                                  {"candidates", required_argument, nullptr, kCandidatesOption},
+                                  {"replace-working", no_argument, nullptr, kReplaceWorkingOption},
                                   {"help", no_argument, nullptr, 'h'},
                               });
     for (std::size_t i = 0; i < kSecretCount; ++i) {
@@ -180,6 +184,12 @@ std::optional<std::string> Apply(int option, const char* value, ParsedSetCommand
         case kCreateOption: o.create = true; return std::nullopt;
         case 'n': o.dryRun = true; return std::nullopt;
         case kVerifyOption: o.verify = true; return std::nullopt;
+        case kCandidatesOption:
+            if (!o.candidatesFile.empty()) return "--candidates is given twice";
+            if (std::string_view(value).empty()) return "--candidates needs a file";
+            o.candidatesFile = value;
+            return std::nullopt;
+        case kReplaceWorkingOption: o.replaceWorking = true; return std::nullopt;
         case 'h': parsed.action = ParsedSetCommand::Action::Help; return std::nullopt;
         default: return ApplyChange(option, value, parsed);
     }
@@ -214,7 +224,10 @@ ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
     if (parsed.action != ParsedSetCommand::Action::Run) return parsed;
     if (auto error = fleet::DeviceChoiceError(parsed.options.devices)) return Usage(*error);
     if (auto error = SecretSourceError(parsed.options.secretSources)) return Usage(*error);
-    if (parsed.options.changes.Empty() && parsed.options.secretSources.empty())
+    const SetOptions& o = parsed.options;
+    if (o.replaceWorking && o.candidatesFile.empty())
+        return Usage("--replace-working needs --candidates");
+    if (o.changes.Empty() && o.secretSources.empty() && o.candidatesFile.empty())
         return Usage("no change given");
     return parsed;
 }
@@ -222,6 +235,7 @@ ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
 std::string SetUsage() {
     return "Usage: snmpcfg-set [OPTION]... CHANGE... ADDRESS...\n"
            "       snmpcfg-set [OPTION]... CHANGE... --all\n"
+           "       snmpcfg-set [OPTION]... --candidates=FILE [CHANGE]... ADDRESS...|--all\n"
            "Changes the SNMP settings saved in FOLDER/ADDRESS.cfg for each device, under the\n"
            "rules of the settings dialog, and tells for each device, in the order given,\n"
            "whether it was changed.\n"
@@ -246,7 +260,12 @@ std::string SetUsage() {
            "                         defaults and the changes\n"
            "  -n, --dry-run          show what would change, and write nothing\n"
            "      --verify           ask each agent with the new settings first, and save\n"
-           "                         only the devices that answer\n" +
+           "                         only the devices that answer\n"
+           "      --candidates=FILE  for each device whose agent does not answer its saved\n"
+           "                         settings, try the candidates of FILE in turn, one at a\n"
+           "                         time, and save the first that its agent answers\n"
+           "      --replace-working  with --candidates, try them also on devices that answer\n"
+           "                         their saved settings\n" +
            fleet::AgentOptionsHelp() +
            "\n"
            "Exit status: 0 when every device was changed or already held the values, 1 when\n"
