@@ -28,6 +28,8 @@ packages=(
   snmp                                         # snmpcfg-check's benchmark: snmpget to compare with
   procps util-linux                            # process tests: ps; prlimit and setpriv; mount
   e2fsprogs                                    # save tests on a full ext4 disk: mkfs.ext4
+  libfuse3-dev fuse3                           # power-cut tests: a FUSE file system that loses what was not flushed
+  xfsprogs btrfs-progs                         # save tests on XFS and Btrfs images: mkfs.xfs, mkfs.btrfs
 )
 
 missing=()

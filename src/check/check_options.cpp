@@ -49,12 +49,13 @@ ParsedCommand ParseCheckCommand(const std::vector<std::string>& arguments) {
 std::string CheckUsage() {
     return "Usage: snmpcfg-check [OPTION]... ADDRESS...\n"
            "       snmpcfg-check [OPTION]... --all\n"
+           "       snmpcfg-check [OPTION]... --addresses=FILE\n"
            "Asks the SNMP agent of each device for sysName.0, sysDescr.0, sysObjectID.0 and\n"
            "sysUpTime.0 with the settings saved in FOLDER/ADDRESS.cfg, and tells for each\n"
            "device, in the order given, whether it answered.\n"
-           "\n"
-           "  -a, --all              check every *.cfg file in the folder\n" +
-           fleet::FolderOptionHelp() + fleet::AgentOptionsHelp() +
+           "\n" +
+           fleet::DeviceChoiceHelp("check") + fleet::FolderOptionHelp() +
+           fleet::AgentOptionsHelp() +
            "\n"
            "Exit status: 0 when every device answered, 1 when any did not, the folder\n"
            "could not be read or the verdicts could not be written, 2 for a usage error.\n";

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "fleet/agent_plan.h"
-#include "fleet/agent_queries.h"
 #include "fleet/device_list.h"
+#include "fleet/in_order.h"
 #include "fleet/lock_wait.h"
 #include "fleet/same_file.h"
 
@@ -26,44 +26,24 @@ std::size_t LookAhead(int jobs) {
 
 constexpr std::chrono::milliseconds kNoWait = fleet::LockWait::kFirstTry;
 
-class LiveQueries : public QueryEngine {
-public:
-    LiveQueries(const fleet::QueryLimits& limits, Finished finished)
-        : queries_(limits, std::move(finished)) {}
-    void Start(std::size_t ticket, fleet::AgentPlan plan) override {
-        queries_.Start(ticket, std::move(plan));
-    }
-    std::size_t Pending() const override { return queries_.Pending(); }
-    void Wait() override { queries_.Wait(); }
-
-private:
-    fleet::AgentQueries queries_;
-};
-
-std::unique_ptr<QueryEngine> MakeEngine(const QueryEngineMaker& maker,
-                                        const fleet::QueryLimits& limits,
-                                        QueryEngine::Finished finished) {
-    if (maker) return maker(limits, std::move(finished));
-    return std::make_unique<LiveQueries>(limits, std::move(finished));
-}
-
 class Run {
 public:
     Run(const std::vector<std::string>& addresses, const RunSettings& settings,
-        const RunReport& report, const QueryEngineMaker& engine)
+        const RunReport& report, const fleet::QueryEngineMaker& engine)
         : addresses_(addresses),
           settings_(settings),
           report_(report),
-          queries_(MakeEngine(engine, Limits(settings),
-                              [this](std::size_t ticket, fleet::QueryOutcome outcome) {
-                                  Finished(ticket, outcome);
-                              })) {}
+          queries_(fleet::MakeQueryEngine(
+              engine, fleet::QueryLimitsOf(settings.timeoutSeconds, settings.retries),
+              [this](std::size_t ticket, fleet::QueryOutcome outcome) {
+                  Finished(ticket, outcome);
+              })) {}
 
     bool Go() {
-        while (reported_ < addresses_.size()) {
+        while (Reported() < addresses_.size()) {
             StartMore();
             Report();
-            if (reported_ == addresses_.size()) break;
+            if (Reported() == addresses_.size()) break;
             if (queries_->Pending() > 0) {
                 queries_->Wait();
             } else if (Stalled()) {
@@ -74,16 +54,8 @@ public:
     }
 
 private:
-    static fleet::QueryLimits Limits(const RunSettings& settings) {
-        fleet::QueryLimits limits;
-        limits.timeout =
-            std::chrono::microseconds(static_cast<long long>(settings.timeoutSeconds * 1e6));
-        limits.retries = settings.retries;
-        return limits;
-    }
-
     bool Startable() const {
-        return started_ < addresses_.size() && started_ < reported_ + LookAhead(settings_.jobs);
+        return started_ < addresses_.size() && started_ < Reported() + LookAhead(settings_.jobs);
     }
 
     void StartMore() {
@@ -93,7 +65,7 @@ private:
     }
 
     // Nothing moves until the files that others held locked are read again.
-    bool Stalled() const { return !locked_.empty() && !Startable() && !held_.contains(reported_); }
+    bool Stalled() const { return !locked_.empty() && !Startable() && !results_.Holds(Reported()); }
 
     // The files that others held locked, read again in the order given,
     // within the run's one wait for them.
@@ -133,37 +105,37 @@ private:
             result.agent = std::move(agent->second);
             agents_.erase(agent);
         }
-        held_.emplace(index, std::move(result));
+        results_.Hold(index, std::move(result));
     }
 
+    std::size_t Reported() const { return results_.Reported(); }
+
     void Report() {
-        for (auto next = held_.find(reported_); next != held_.end(); next = held_.find(reported_)) {
-            if (next->second.verdict != fleet::Verdict::Ok) ++failed_;
-            report_.result(next->second);
-            held_.erase(next);
-            ++reported_;
-            if (report_.progress) report_.progress(reported_, addresses_.size(), failed_);
-        }
+        results_.HandOn([this](const CheckResult& result) {
+            if (result.verdict != fleet::Verdict::Ok) ++failed_;
+            report_.result(result);
+            if (report_.progress) report_.progress(Reported(), addresses_.size(), failed_);
+            return true;
+        });
     }
 
     const std::vector<std::string>& addresses_;
     const RunSettings& settings_;
     const RunReport& report_;
-    std::unique_ptr<QueryEngine> queries_;
-    std::map<std::size_t, CheckResult> held_;
+    std::unique_ptr<fleet::QueryEngine> queries_;
+    fleet::InOrder<CheckResult> results_;
     // The address asked, for started devices whose file names another.
     std::map<std::size_t, std::string> agents_;
     std::vector<std::size_t> locked_;  // files that others held locked, in the order given
     fleet::LockWait lockWait_;
     std::size_t started_ = 0;
-    std::size_t reported_ = 0;
     std::size_t failed_ = 0;
 };
 
 }  // namespace
 
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
-               const RunReport& report, const QueryEngineMaker& engine) {
+               const RunReport& report, const fleet::QueryEngineMaker& engine) {
     fleet::OncePerFile<CheckResult> once(settings.folder, addresses);
     std::size_t told = 0;
     std::size_t failed = 0;

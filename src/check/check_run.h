@@ -4,15 +4,12 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "check/check_result.h"
-#include "fleet/agent_plan.h"
 #include "fleet/defaults.h"
-#include "fleet/snmp_sessions.h"
-#include "fleet/snmp_verdicts.h"
+#include "fleet/query_engine.h"
 
 namespace snmpcfg::check {
 
@@ -29,20 +26,6 @@ struct RunReport {
     std::function<void(std::size_t, std::size_t, std::size_t)> progress;
 };
 
-// What a run needs of the engine that asks the agents: AgentQueries, or a
-// stand-in that answers without a network.
-class QueryEngine {
-public:
-    using Finished = std::function<void(std::size_t ticket, fleet::QueryOutcome outcome)>;
-    virtual ~QueryEngine() = default;
-    // Reports through `finished` from Wait only.
-    virtual void Start(std::size_t ticket, fleet::AgentPlan plan) = 0;
-    virtual std::size_t Pending() const = 0;
-    virtual void Wait() = 0;
-};
-using QueryEngineMaker =
-    std::function<std::unique_ptr<QueryEngine>(const fleet::QueryLimits&, QueryEngine::Finished)>;
-
 // True when every device answered. The agents are asked through AgentQueries
 // unless `engine` makes another. A file that several addresses name (the
 // same address twice, or a link) is read and its agent asked once, and each
@@ -50,6 +33,6 @@ using QueryEngineMaker =
 // holds up no other device: it is read again once the others are done, all
 // such files within one wait for a lock.
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
-               const RunReport& report, const QueryEngineMaker& engine = {});
+               const RunReport& report, const fleet::QueryEngineMaker& engine = {});
 
 }  // namespace snmpcfg::check

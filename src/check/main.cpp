@@ -35,8 +35,11 @@ int Check(const DeviceOptions& options) {
         options.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : options.folder;
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.retries = options.retries;
-    const std::vector<std::string> addresses =
-        options.all ? AddressesInFolder(settings.folder) : options.addresses;
+    std::vector<std::string> addresses;
+    if (auto error = ChooseAddresses(options, settings.folder, addresses)) {
+        std::fprintf(stderr, "snmpcfg-check: %s\n", error->c_str());
+        return kUsageError;
+    }
     if (addresses.empty()) {
         std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
         return kAllAnswered;

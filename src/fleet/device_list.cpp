@@ -9,6 +9,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "fleet/address_file.h"
 #include "settings/record/device_settings.h"
 #include "settings/store/file_error.h"
 #include "settings/store/folder_files.h"
@@ -48,6 +49,13 @@ std::vector<std::string> AddressesInFolder(const std::string& folder) {
     std::sort(addresses.begin(), addresses.end(),
               [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
     return addresses;
+}
+
+std::optional<std::string> ChooseAddresses(const DeviceOptions& options, const std::string& folder,
+                                           std::vector<std::string>& addresses) {
+    if (!options.addressFile.empty()) return ReadAddressFile(options.addressFile, addresses);
+    addresses = options.all ? AddressesInFolder(folder) : options.addresses;
+    return std::nullopt;
 }
 
 std::variant<DeviceSettings, FileProblem> LoadSettingsOf(const std::string& folder,

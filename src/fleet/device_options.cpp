@@ -43,9 +43,10 @@ std::optional<std::string> SetNumber(Number& field, const char* value, Number lo
 }  // namespace
 
 const std::vector<option> kDeviceOptions = {
-    {"all", no_argument, nullptr, 'a'},           {"folder", required_argument, nullptr, 'f'},
-    {"timeout", required_argument, nullptr, 't'}, {"retries", required_argument, nullptr, 'r'},
-    {"jobs", required_argument, nullptr, 'j'},    {"json", no_argument, nullptr, 'J'},
+    {"all", no_argument, nullptr, 'a'},           {"addresses", required_argument, nullptr, 'A'},
+    {"folder", required_argument, nullptr, 'f'},  {"timeout", required_argument, nullptr, 't'},
+    {"retries", required_argument, nullptr, 'r'}, {"jobs", required_argument, nullptr, 'j'},
+    {"json", no_argument, nullptr, 'J'},
 };
 
 std::optional<std::string> ApplyDeviceOption(int option, const char* value, DeviceOptions& o,
@@ -54,6 +55,12 @@ std::optional<std::string> ApplyDeviceOption(int option, const char* value, Devi
     switch (option) {
         case 'a': o.all = true; break;
         case 'J': o.json = true; break;
+        case 'A':
+            // Two lists would leave the operator to guess which one was run.
+            if (!o.addressFile.empty()) return "--addresses is given twice";
+            o.addressFile = value;
+            if (o.addressFile.empty()) return "--addresses needs a file, or - for standard input";
+            break;
         case 'f':
             o.folder = value;
             if (o.folder.empty()) return "--folder needs a folder";
@@ -71,8 +78,13 @@ std::optional<std::string> ApplyDeviceOption(int option, const char* value, Devi
 }
 
 std::optional<std::string> DeviceChoiceError(const DeviceOptions& options) {
+    const bool fromFile = !options.addressFile.empty();
+    if (options.all && fromFile) return "--all and --addresses cannot be combined";
     if (options.all && !options.addresses.empty()) return "--all takes no addresses";
-    if (!options.all && options.addresses.empty()) return "no address given (or --all)";
+    if (fromFile && !options.addresses.empty())
+        return "--addresses takes no addresses on the command line";
+    if (!options.all && !fromFile && options.addresses.empty())
+        return "no address given (or --all, or --addresses)";
     return std::nullopt;
 }
 
@@ -123,6 +135,13 @@ std::string AgentOptionsHelp() {
         "  -h, --help             show this help and exit\n"
         "  -V, --version          show the version and exit\n";
     return help;
+}
+
+std::string DeviceChoiceHelp(std::string_view verb) {
+    const std::string what(verb);
+    return "  -a, --all              " + what + " every *.cfg file in the folder\n" +
+           "      --addresses=FILE   " + what + " the devices in FILE, one address a line,\n" +
+           "                         # for a comment; - reads standard input\n";
 }
 
 std::string FolderOptionHelp() {

@@ -17,7 +17,8 @@ namespace snmpcfg::fleet {
 struct DeviceOptions {
     std::vector<std::string> addresses;
     bool all = false;
-    std::string folder;  // empty: the dialog's default folder
+    std::string addressFile;  // --addresses: a file, or "-" for standard input; empty: none
+    std::string folder;       // empty: the dialog's default folder
     double timeoutSeconds = kDefaultTimeoutSeconds;
     int retries = kDefaultRetries;
     int jobs = kDefaultJobs;
@@ -25,8 +26,8 @@ struct DeviceOptions {
 };
 
 // The options that every program that works through many devices' files
-// takes (--all, --folder, --timeout, --retries, --jobs, --json), for getopt_long,
-// with their short forms.
+// takes (--all, --addresses, --folder, --timeout, --retries, --jobs, --json),
+// for getopt_long, with their short forms.
 extern const std::vector<option> kDeviceOptions;
 inline constexpr std::string_view kDeviceShortOptions = "af:t:r:j:";
 
@@ -47,7 +48,8 @@ std::optional<std::string> ScanOptions(const std::vector<std::string>& arguments
                                        std::string_view shortOptions, const OptionSink& apply,
                                        std::vector<std::string>& operands);
 
-// The usage error of a command whose addresses and --all do not agree, if any.
+// The usage error of a command that names its devices in none or more than
+// one of the ways (addresses, --all, --addresses), if any.
 std::optional<std::string> DeviceChoiceError(const DeviceOptions& options);
 
 // A whole decimal number from `lowest` to `highest`; nothing for any other text.
@@ -60,6 +62,10 @@ std::optional<Number> NumberIn(std::string_view digits, Number lowest, Number hi
 
 // The lines of --help for --timeout, --retries, --jobs, --json, --help and --version.
 std::string AgentOptionsHelp();
+
+// The lines of --help for --all and --addresses; `verb` says what the program
+// does to each device ("check").
+std::string DeviceChoiceHelp(std::string_view verb);
 
 // The lines of --help for --folder, which name the default folder as built.
 std::string FolderOptionHelp();

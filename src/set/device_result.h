@@ -10,14 +10,25 @@
 
 namespace snmpcfg::set {
 
+// One try of a device's candidates: its saved settings or a candidate, and
+// what came of it.
+struct CandidateTry {
+    std::string candidate;                  // empty for the saved settings
+    std::optional<fleet::Verdict> verdict;  // where its agent was asked
+    std::string reason;                     // why it did not answer, or why it was not asked
+};
+
 struct SetResult {
-    enum class Status { Changed, Created, AlreadySet, NotChanged };
+    // AnswersSaved: with candidates, its agent answers the settings it has.
+    enum class Status { Changed, Created, AlreadySet, NotChanged, AnswersSaved };
     std::string address;
     Status status = Status::NotChanged;
     bool dryRun = false;                    // Changed and Created say what would be
     std::string reason;                     // for NotChanged
     std::optional<fleet::Verdict> verdict;  // the agent's answer to the new settings, if asked
     std::vector<KeyChange> keys;            // for Changed and Created
+    std::string candidate;                  // with candidates: the one that answered
+    std::vector<CandidateTry> tries;        // with candidates: those that did not
 };
 
 }  // namespace snmpcfg::set

@@ -46,9 +46,12 @@ void NotChanged(SetResult& result, std::string reason) {
 
 StartedDevice DeviceWork::Start(const std::string& address,
                                 std::chrono::milliseconds lockWait) const {
-    const bool forSave = !settings_.dryRun && !settings_.verify;
+    const bool candidates = !settings_.candidates.empty();
+    const bool forSave = !settings_.dryRun && !settings_.verify && !candidates;
     Loaded loaded;
-    StartedDevice device = Change(address, loaded, Load(address, forSave, lockWait, loaded));
+    const std::error_code error = Load(address, forSave, lockWait, loaded);
+    if (candidates) return Read(address, loaded, error);
+    StartedDevice device = Change(address, loaded, error, changes_);
     if (!ChangePending(device) || settings_.dryRun) return device;
     if (settings_.verify) return device;  // saved once its agent answers
     Write(std::move(loaded), device);
@@ -56,9 +59,9 @@ StartedDevice DeviceWork::Start(const std::string& address,
 }
 
 StartedDevice DeviceWork::Save(const std::string& address, const DeviceSettings& asked,
-                               std::chrono::milliseconds lockWait) const {
+                               const Changes& changes, std::chrono::milliseconds lockWait) const {
     Loaded loaded;
-    StartedDevice device = Change(address, loaded, Load(address, true, lockWait, loaded));
+    StartedDevice device = Change(address, loaded, Load(address, true, lockWait, loaded), changes);
     if (!ChangePending(device)) return device;
     if (!AskedAlike(device.record, asked)) {
         NotChanged(device.result,
@@ -70,9 +73,10 @@ StartedDevice DeviceWork::Save(const std::string& address, const DeviceSettings&
     return device;
 }
 
-// The record as the file holds it, changed; `device.record` holds the change.
-StartedDevice DeviceWork::Change(const std::string& address, Loaded& loaded,
-                                 std::error_code readError) const {
+// The record as the file holds it, or no key where there is no file and
+// --create lets one be made; or why the device goes no further.
+StartedDevice DeviceWork::Read(const std::string& address, const Loaded& loaded,
+                               std::error_code readError) const {
     StartedDevice device;
     SetResult& result = device.result;
     result.address = address;
@@ -82,7 +86,6 @@ StartedDevice DeviceWork::Change(const std::string& address, Loaded& loaded,
         NotChanged(result, FileFailure(address, readError));
         return device;
     }
-    DeviceSettings stored;
     // An address with a "/" names no file; the form refuses it in the dialog's words.
     if (AddressNamesSettingsFile(address)) {
         if (readError) {
@@ -93,10 +96,21 @@ StartedDevice DeviceWork::Change(const std::string& address, Loaded& loaded,
                 return device;
             }
         } else {
-            ParseDeviceSettings(loaded.held.bytes, stored);
+            ParseDeviceSettings(loaded.held.bytes, device.record);
         }
     }
-    DeviceChange change = ChangeDevice(stored, settings_.folder, address, changes_, clock_);
+    device.read = true;
+    device.fileExists = loaded.held.file.exists;
+    return device;
+}
+
+StartedDevice DeviceWork::Apply(const std::string& address, const StartedDevice& read,
+                                const Changes& changes) const {
+    StartedDevice device;
+    SetResult& result = device.result;
+    result.address = address;
+    result.dryRun = settings_.dryRun;
+    DeviceChange change = ChangeDevice(read.record, settings_.folder, address, changes, clock_);
     if (change.outcome == DeviceChange::Outcome::Refused) {
         NotChanged(result, std::move(change.reason));
         return device;
@@ -105,10 +119,18 @@ StartedDevice DeviceWork::Change(const std::string& address, Loaded& loaded,
         result.status = Status::AlreadySet;
         return device;
     }
-    result.status = loaded.held.file.exists ? Status::Changed : Status::Created;
+    result.status = read.fileExists ? Status::Changed : Status::Created;
     result.keys = std::move(change.keys);
     device.record = std::move(change.record);
     return device;
+}
+
+// The record as the file holds it, changed; `device.record` holds the change.
+StartedDevice DeviceWork::Change(const std::string& address, const Loaded& loaded,
+                                 std::error_code readError, const Changes& changes) const {
+    StartedDevice read = Read(address, loaded, readError);
+    if (!read.read) return read;
+    return Apply(address, read, changes);
 }
 
 // Reads the device's file. Where it is read for a save it stays locked

@@ -25,6 +25,8 @@ struct StartedDevice {
     DeviceSettings record;            // a change that waits for its agent
     PreparedReplacement replacement;  // a change saved at once: written, not yet in place
     bool locked = false;              // another holds the file locked: nothing was done
+    bool read = false;        // with candidates: `record` is the record as the file holds it
+    bool fileExists = false;  // with `read`: else `record` holds no key, for --create
 };
 
 class DeviceWork {
@@ -35,16 +37,22 @@ public:
     // The device's file read and its record changed; a change that is saved
     // at once is written beside the file, which stays locked until it is in
     // place. A lock that another holds is waited for `lockWait` at most.
-    // Safe to call from several threads at once.
+    // Safe to call from several threads at once. With candidates, the file
+    // is only read: the record as it holds it is the device's `record`.
     StartedDevice Start(const std::string& address, std::chrono::milliseconds lockWait) const;
 
-    // The save of a change whose agent answered `asked`: the file is read
+    // The record of a device that Start read, changed by `changes` (a
+    // candidate's); nothing is written.
+    StartedDevice Apply(const std::string& address, const StartedDevice& read,
+                        const Changes& changes) const;
+
+    // The save of `changes` whose agent answered `asked`: the file is read
     // again and locked, and the changes are made to the record as it stands
     // now, so that nothing saved meanwhile is lost. When the record that
     // this gives would ask its agent otherwise than `asked` was asked, the
     // device is not changed.
     StartedDevice Save(const std::string& address, const DeviceSettings& asked,
-                       std::chrono::milliseconds lockWait) const;
+                       const Changes& changes, std::chrono::milliseconds lockWait) const;
 
     // A save's failure in the store's words, naming the file.
     std::string FileFailure(const std::string& address, std::error_code error) const;
@@ -53,8 +61,10 @@ private:
     struct Loaded;
     std::error_code Load(const std::string& address, bool forSave,
                          std::chrono::milliseconds lockWait, Loaded& loaded) const;
-    StartedDevice Change(const std::string& address, Loaded& loaded,
-                         std::error_code readError) const;
+    StartedDevice Read(const std::string& address, const Loaded& loaded,
+                       std::error_code readError) const;
+    StartedDevice Change(const std::string& address, const Loaded& loaded,
+                         std::error_code readError, const Changes& changes) const;
     void Write(Loaded loaded, StartedDevice& device) const;
 
     const Changes& changes_;

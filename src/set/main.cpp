@@ -6,9 +6,9 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "fleet/descriptor_budget.h"
 #include "fleet/device_list.h"
 #include "fleet/progress_line.h"
 #include "process/process_guard.h"
@@ -31,23 +31,37 @@ constexpr int kUsageError = 2;
 int outputFailure = 0;
 
 int Set(SetOptions& options) {
+    const fleet::DeviceOptions& devices = options.devices;
+    SetRunSettings settings;
+    if (!options.candidatesFile.empty()) {
+        auto candidates = ReadCandidates(options.candidatesFile, options.changes);
+        if (const auto* refused = std::get_if<std::string>(&candidates)) {
+            std::fprintf(stderr, "snmpcfg-set: %s\n", refused->c_str());
+            return kUsageError;
+        }
+        settings.candidates = std::get<std::vector<Candidate>>(std::move(candidates));
+        settings.replaceWorking = options.replaceWorking;
+    }
+    settings.folder =
+        devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
+    // The list first: a secret typed for a list that cannot be read is typed for nothing.
+    std::vector<std::string> addresses;
+    if (auto error = fleet::ChooseAddresses(devices, settings.folder, addresses)) {
+        std::fprintf(stderr, "snmpcfg-set: %s\n", error->c_str());
+        return kUsageError;
+    }
     if (auto error = ReadSecrets(options.secretSources, options.changes)) {
         std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
         return error->usage ? kUsageError : kSomeNotChanged;
     }
-    const fleet::DeviceOptions& devices = options.devices;
-    SetRunSettings settings;
-    settings.folder =
-        devices.folder.empty() ? DefaultSettingsFolder(ProgramPath()) : devices.folder;
     settings.create = options.create;
     settings.dryRun = options.dryRun;
     settings.verify = options.verify;
     settings.timeoutSeconds = devices.timeoutSeconds;
     settings.retries = devices.retries;
-    settings.jobs = fleet::JobsThatFit(devices.jobs, kOtherDescriptors);
-    settings.batchSize = BatchThatFits(settings.jobs);
-    const std::vector<std::string> addresses =
-        devices.all ? fleet::AddressesInFolder(settings.folder) : devices.addresses;
+    const SetLimits limits = LimitsThatFit(devices.jobs);
+    settings.jobs = limits.jobs;
+    settings.batchSize = limits.batchSize;
     if (addresses.empty()) {
         std::fprintf(stderr, "snmpcfg-set: no settings files in %s\n", settings.folder.c_str());
         return kAllDone;

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "fleet/defaults.h"
+#include "set/candidates.h"
 
 namespace snmpcfg::set {
 
@@ -13,10 +15,14 @@ struct SetRunSettings {
     bool create = false;
     bool dryRun = false;
     bool verify = false;
+    // Tried in turn on each device whose agent does not answer its saved
+    // settings (on every device with replaceWorking); none: the changes are made.
+    std::vector<Candidate> candidates;
+    bool replaceWorking = false;
     double timeoutSeconds = fleet::kDefaultTimeoutSeconds;
     int retries = fleet::kDefaultRetries;
     int jobs = fleet::kDefaultJobs;
-    std::size_t batchSize = 128;  // records saved per flush (BatchThatFits)
+    std::size_t batchSize = 128;  // records saved per flush (LimitsThatFit)
 };
 
 }  // namespace snmpcfg::set

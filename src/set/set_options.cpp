@@ -1,5 +1,6 @@
 #include "set/set_options.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -19,6 +20,8 @@ constexpr int kEngineOption = 1004;
 constexpr int kContextOption = 1005;
 constexpr int kCreateOption = 1006;
 constexpr int kVerifyOption = 1007;
+constexpr int kCandidatesOption = 1008;
+constexpr int kReplaceWorkingOption = 1009;
 constexpr int kSecretOption = 1100;  // + the secret's number
 
 // The word that the command line takes for each code of a choice. Each
@@ -79,6 +82,8 @@ std::vector<option> OptionTable() {
                                   {"create", no_argument, nullptr, kCreateOption},
                                   {"dry-run", no_argument, nullptr, 'n'},
                                   {"verify", no_argument, nullptr, kVerifyOption},
+                                  {"candidates", required_argument, nullptr, kCandidatesOption},
+                                  {"replace-working", no_argument, nullptr, kReplaceWorkingOption},
                                   {"help", no_argument, nullptr, 'h'},
                               });
     for (std::size_t i = 0; i < kSecretCount; ++i) {
@@ -180,6 +185,12 @@ std::optional<std::string> Apply(int option, const char* value, ParsedSetCommand
         case kCreateOption: o.create = true; return std::nullopt;
         case 'n': o.dryRun = true; return std::nullopt;
         case kVerifyOption: o.verify = true; return std::nullopt;
+        case kCandidatesOption:
+            if (!o.candidatesFile.empty()) return "--candidates is given twice";
+            if (std::string_view(value).empty()) return "--candidates needs a file";
+            o.candidatesFile = value;
+            return std::nullopt;
+        case kReplaceWorkingOption: o.replaceWorking = true; return std::nullopt;
         case 'h': parsed.action = ParsedSetCommand::Action::Help; return std::nullopt;
         default: return ApplyChange(option, value, parsed);
     }
@@ -202,6 +213,13 @@ std::optional<std::string> SecretSourceError(const std::vector<SecretSource>& so
     return std::nullopt;
 }
 
+// Both would read standard input, and neither could tell where the other ends.
+bool ListAndSecretFromInput(const SetOptions& options) {
+    return options.devices.addressFile == "-" &&
+           std::any_of(options.secretSources.begin(), options.secretSources.end(),
+                       [](const SecretSource& source) { return source.from == "-"; });
+}
+
 }  // namespace
 
 ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
@@ -214,7 +232,12 @@ ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
     if (parsed.action != ParsedSetCommand::Action::Run) return parsed;
     if (auto error = fleet::DeviceChoiceError(parsed.options.devices)) return Usage(*error);
     if (auto error = SecretSourceError(parsed.options.secretSources)) return Usage(*error);
-    if (parsed.options.changes.Empty() && parsed.options.secretSources.empty())
+    if (ListAndSecretFromInput(parsed.options))
+        return Usage("standard input cannot give both the addresses and a secret");
+    const SetOptions& o = parsed.options;
+    if (o.replaceWorking && o.candidatesFile.empty())
+        return Usage("--replace-working needs --candidates");
+    if (o.changes.Empty() && o.secretSources.empty() && o.candidatesFile.empty())
         return Usage("no change given");
     return parsed;
 }
@@ -222,6 +245,8 @@ ParsedSetCommand ParseSetCommand(const std::vector<std::string>& arguments) {
 std::string SetUsage() {
     return "Usage: snmpcfg-set [OPTION]... CHANGE... ADDRESS...\n"
            "       snmpcfg-set [OPTION]... CHANGE... --all\n"
+           "       snmpcfg-set [OPTION]... CHANGE... --addresses=FILE\n"
+           "       snmpcfg-set [OPTION]... --candidates=FILE [CHANGE]... ADDRESS...|--all\n"
            "Changes the SNMP settings saved in FOLDER/ADDRESS.cfg for each device, under the\n"
            "rules of the settings dialog, and tells for each device, in the order given,\n"
            "whether it was changed.\n"
@@ -239,14 +264,18 @@ std::string SetUsage() {
            "      --auth-password=FILE      when standard input is a terminal; never\n"
            "      --priv-password=FILE      the secret itself\n"
            "\n"
-           "Options:\n"
-           "  -a, --all              change every *.cfg file in the folder\n" +
-           fleet::FolderOptionHelp() +
+           "Options:\n" +
+           fleet::DeviceChoiceHelp("change") + fleet::FolderOptionHelp() +
            "      --create           give a device without a file one, from the dialog's\n"
            "                         defaults and the changes\n"
            "  -n, --dry-run          show what would change, and write nothing\n"
            "      --verify           ask each agent with the new settings first, and save\n"
-           "                         only the devices that answer\n" +
+           "                         only the devices that answer\n"
+           "      --candidates=FILE  for each device whose agent does not answer its saved\n"
+           "                         settings, try the candidates of FILE in turn, one at a\n"
+           "                         time, and save the first that its agent answers\n"
+           "      --replace-working  with --candidates, try them also on devices that answer\n"
+           "                         their saved settings\n" +
            fleet::AgentOptionsHelp() +
            "\n"
            "Exit status: 0 when every device was changed or already held the values, 1 when\n"

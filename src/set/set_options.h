@@ -19,11 +19,13 @@ struct SecretSource {
 
 struct SetOptions {
     fleet::DeviceOptions devices;  // addresses or --all, folder, timeout, retries, jobs, json
-    Changes changes;              // secrets still unread
+    Changes changes;               // secrets still unread
     std::vector<SecretSource> secretSources;  // in the order given
     bool create = false;
     bool dryRun = false;
     bool verify = false;
+    std::string candidatesFile;  // --candidates: tried in turn on each device
+    bool replaceWorking = false;
 };
 
 struct ParsedSetCommand {

@@ -18,6 +18,7 @@ std::string_view StatusName(const SetResult& r) {
         case Status::Created: return r.dryRun ? "would-create" : "created";
         case Status::AlreadySet: return "already-set";
         case Status::NotChanged: return "not-changed";
+        case Status::AnswersSaved: return "answers-saved";
     }
     return "not-changed";
 }
@@ -28,15 +29,34 @@ std::string KeyText(const KeyChange& key) {
            fleet::Printable(key.after);
 }
 
+std::string CandidateName(const std::string& name) { return "\"" + fleet::Printable(name) + "\""; }
+
 }  // namespace
+
+std::string TriesText(const std::vector<CandidateTry>& tries) {
+    std::string text;
+    for (const CandidateTry& tried : tries) {
+        if (!text.empty()) text += "; ";
+        text += tried.candidate.empty() ? "saved settings"
+                                        : "candidate " + CandidateName(tried.candidate);
+        text += ": " + tried.reason;
+    }
+    return text;
+}
 
 std::string ResultLine(const SetResult& r) {
     std::string line = fleet::Printable(r.address) + ": ";
     if (r.status == Status::NotChanged) return line + "not changed, " + fleet::Printable(r.reason);
-    if (r.status == Status::AlreadySet) return line + "already set";
+    if (r.status == Status::AnswersSaved) return line + "answers its saved settings";
+    const std::string candidate = CandidateName(r.candidate);
+    if (r.status == Status::AlreadySet)
+        return line +
+               (r.candidate.empty() ? "already set" : "already holds candidate " + candidate);
     const bool created = r.status == Status::Created;
     if (r.dryRun) line += created ? "would create" : "would change";
     if (!r.dryRun) line += created ? "created" : "changed";
+    if (!r.candidate.empty())
+        line += (created ? " from candidate " : " to candidate ") + candidate + ",";
     const char* separator = " ";
     for (const KeyChange& key : r.keys) {
         line += separator + KeyText(key);
@@ -65,6 +85,22 @@ std::string ResultJson(const SetResult& r) {
             keys.push_back(std::move(entry));
         }
         object["changes"] = std::move(keys);
+    }
+    if (!r.candidate.empty()) object["candidate"] = r.candidate;
+    if (!r.tries.empty()) {
+        nlohmann::ordered_json tries = nlohmann::ordered_json::array();
+        for (const CandidateTry& tried : r.tries) {
+            nlohmann::ordered_json entry;
+            if (tried.candidate.empty()) {
+                entry["saved"] = true;
+            } else {
+                entry["candidate"] = tried.candidate;
+            }
+            if (tried.verdict) entry["verdict"] = fleet::VerdictName(*tried.verdict);
+            entry["reason"] = tried.reason;
+            tries.push_back(std::move(entry));
+        }
+        object["tries"] = std::move(tries);
     }
     return fleet::JsonLine(object);
 }

@@ -4,6 +4,7 @@
 // told as "(changed)".
 
 #include <string>
+#include <vector>
 
 #include "set/device_result.h"
 
@@ -13,6 +14,9 @@ namespace snmpcfg::set {
 // --dry-run "would change ..."), "10.0.0.1: already set", or
 // "10.0.0.1: not changed, <reason>".
 std::string ResultLine(const SetResult& result);
+
+// "saved settings: <why>; candidate \"NAME\": <why>" for the tries that did not answer.
+std::string TriesText(const std::vector<CandidateTry>& tries);
 
 // One JSON object on one line, as the checker writes it (fleet::JsonLine).
 std::string ResultJson(const SetResult& result);

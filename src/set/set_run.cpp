@@ -1,20 +1,25 @@
 #include "set/set_run.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <variant>
 
 #include "fleet/agent_plan.h"
-#include "fleet/agent_queries.h"
 #include "fleet/descriptor_budget.h"
+#include "fleet/in_order.h"
 #include "fleet/lock_wait.h"
 #include "fleet/same_file.h"
+#include "set/candidate_trial.h"
 #include "set/device_work.h"
 #include "settings/record/save_batch.h"
 
@@ -28,6 +33,32 @@ using std::chrono::milliseconds;
 // A file that another holds locked is not waited for on the first try.
 constexpr milliseconds kNoWait = fleet::LockWait::kFirstTry;
 
+// Where a device of a run stands. A device is Queued until it starts and
+// Done once its result waits for the report; in between it is in exactly
+// one of the stages that the run keeps for it.
+enum class Stage {
+    Queued,
+    Locked,   // another held its file locked: tried again once nothing else moves
+    Asking,   // its agent is asked the changed record
+    Batched,  // its replacement is written, in the batch that goes in place next
+    Renamed,  // in place; the flush that carries its rename is still to come
+    Done,
+};
+constexpr std::size_t kStages = static_cast<std::size_t>(Stage::Done) + 1;
+
+// The moves a device may make; every other is a fault of the run.
+constexpr bool Allowed(Stage from, Stage to) {
+    switch (from) {
+        case Stage::Queued:
+        case Stage::Locked: return to != Stage::Queued && to != Stage::Renamed;
+        case Stage::Asking: return to == Stage::Locked || to == Stage::Batched || to == Stage::Done;
+        case Stage::Batched: return to == Stage::Renamed || to == Stage::Done;
+        case Stage::Renamed: return to == Stage::Done;
+        case Stage::Done: return false;
+    }
+    return false;
+}
+
 // Results that wait for an earlier device are held; a device is started only
 // this far ahead of the first one not yet reported, so that memory stays
 // bounded however many devices a run has.
@@ -36,46 +67,70 @@ std::size_t LookAhead(const SetRunSettings& settings) {
                                  static_cast<std::size_t>(settings.jobs) * 4);
 }
 
-fleet::QueryLimits Limits(const SetRunSettings& settings) {
-    fleet::QueryLimits limits;
-    limits.timeout =
-        std::chrono::microseconds(static_cast<long long>(settings.timeoutSeconds * 1e6));
-    limits.retries = settings.retries;
-    return limits;
-}
-
 // The cores that read, change and write devices at once.
 std::size_t Workers() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
+
+// Each device of `addresses` started on its own, on every core.
+std::vector<StartedDevice> StartDevices(const DeviceWork& work,
+                                        std::span<const std::string> addresses) {
+    const std::size_t count = addresses.size();
+    std::vector<StartedDevice> devices(count);
+    const std::size_t workers = std::min(Workers(), count);
+    std::vector<std::exception_ptr> failures(workers);
+    const auto share = [&](std::size_t worker) {
+        try {
+            for (std::size_t i = worker; i < count; i += workers)
+                devices[i] = work.Start(addresses[i], kNoWait);
+        } catch (...) {
+            failures[worker] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t worker = 1; worker < workers; ++worker)
+            helpers.emplace_back(share, worker);
+        share(0);
+    }  // every helper has finished here
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    return devices;
+}
 
 class Run {
 public:
     Run(const std::vector<std::string>& addresses, const Changes& changes,
-        const SetRunSettings& settings, const SetReport& report, const Clock& clock)
+        const SetRunSettings& settings, const SetReport& report, const Clock& clock,
+        const fleet::QueryEngineMaker& engine)
         : addresses_(addresses),
           settings_(settings),
           report_(report),
-          work_(changes, settings, clock) {
-        if (settings.verify) {
-            queries_ = std::make_unique<fleet::AgentQueries>(
-                Limits(settings), [this](std::size_t ticket, fleet::QueryOutcome outcome) {
-                    Verified(ticket, std::move(outcome));
-                });
-        }
+          changes_(changes),
+          work_(changes, settings, clock),
+          rules_{work_, settings.candidates, settings.replaceWorking} {
+        if (!settings.verify && settings.candidates.empty()) return;
+        queries_ = fleet::MakeQueryEngine(
+            engine, fleet::QueryLimitsOf(settings.timeoutSeconds, settings.retries),
+            [this](std::size_t ticket, fleet::QueryOutcome outcome) {
+                Verified(ticket, std::move(outcome));
+            });
     }
 
     bool Go() {
         while (!Finished()) {
+            assert(!queries_ || queries_->Pending() == Count(Stage::Asking));
             StartMore();
             // A device that the next report waits for is made durable now.
-            if (!batched_.empty() && (Pending() == 0 || Holds(batched_, reported_) ||
-                                      Holds(renamed_, reported_) || stopped_)) {
+            if (Count(Stage::Batched) > 0 && (Count(Stage::Asking) == 0 || NextIs(Stage::Batched) ||
+                                              NextIs(Stage::Renamed) || stopped_)) {
                 CommitBatch();
-            } else if (!renamed_.empty() && (Holds(renamed_, reported_) || stopped_ || Idle())) {
-                SyncRenamed();
+            } else if (Count(Stage::Renamed) > 0 &&
+                       (NextIs(Stage::Renamed) || stopped_ || Idle())) {
+                Durable(batch_.Sync());
             }
             Report();
             if (Finished()) break;
-            if (Pending() > 0) {
+            if (Count(Stage::Asking) > 0) {
                 queries_->Wait();
             } else if (Stalled()) {
                 RetryLocked();
@@ -85,56 +140,100 @@ public:
     }
 
 private:
-    // A changed record on its way: to its agent, or into a save.
-    struct Waiting {
+    // A started device that is not Done.
+    struct Device {
+        Stage stage = Stage::Queued;
         SetResult result;
-        DeviceSettings record;
+        DeviceSettings record;  // Asking: the changed record its agent is asked
+        bool answered = false;  // Locked: its agent answered `record`, the save is to come
+        std::size_t slot = 0;   // Batched: its place in the batch
+        std::optional<CandidateTrial> trial;  // with candidates, from its start to its save
     };
 
-    // A device whose file another held locked, to be tried again.
-    struct Locked {
-        std::size_t index;
-        bool atSave;  // its agent has answered the record in `waiting_`
-    };
+    // --- the stages: every move of a device goes through Enter or Finish ---
 
-    std::size_t Pending() const { return queries_ ? queries_->Pending() : 0; }
-
-    static bool Holds(const std::vector<std::size_t>& devices, std::size_t index) {
-        return std::find(devices.begin(), devices.end(), index) != devices.end();
+    Device& Enter(std::size_t index, Stage to) {
+        auto [place, added] = devices_.try_emplace(index);
+        Device& device = place->second;
+        assert(Allowed(device.stage, to) && to != Stage::Done);
+        if (!added) --count_[Ordinal(device.stage)];
+        ++count_[Ordinal(to)];
+        device.stage = to;
+        return device;
     }
 
-    bool InFlight() const { return Pending() > 0 || !batched_.empty() || !renamed_.empty(); }
+    // The device's result waits for the report.
+    void Finish(std::size_t index, SetResult result) {
+        if (const auto device = devices_.find(index); device != devices_.end()) {
+            assert(Allowed(device->second.stage, Stage::Done));
+            --count_[Ordinal(device->second.stage)];
+            devices_.erase(device);
+        }
+        results_.Hold(index, std::move(result));
+    }
+
+    static std::size_t Ordinal(Stage stage) { return static_cast<std::size_t>(stage); }
+
+    std::size_t Count(Stage stage) const { return count_[Ordinal(stage)]; }
+
+    Stage StageOf(std::size_t index) const {
+        if (index >= started_) return Stage::Queued;
+        const auto device = devices_.find(index);
+        return device == devices_.end() ? Stage::Done : device->second.stage;
+    }
+
+    bool NextIs(Stage stage) const { return StageOf(Reported()) == stage; }
+
+    // The devices in `stage`, in the order given.
+    std::vector<std::size_t> InStage(Stage stage) const {
+        std::vector<std::size_t> indexes;
+        for (const auto& [index, device] : devices_) {
+            if (device.stage == stage) indexes.push_back(index);
+        }
+        return indexes;
+    }
+
+    // --- when the run moves on ---
+
+    std::size_t Reported() const { return results_.Reported(); }
+
+    bool InFlight() const {
+        return Count(Stage::Asking) + Count(Stage::Batched) + Count(Stage::Renamed) > 0;
+    }
 
     // Every device reported; or, once the output closed, everything begun made durable.
     bool Finished() const {
         if (stopped_) return !InFlight();
-        return reported_ == addresses_.size();
+        return Reported() == addresses_.size();
     }
 
     bool Startable() const {
         return started_ < addresses_.size() &&
-               (!queries_ || started_ < reported_ + LookAhead(settings_));
+               (!queries_ || started_ < Reported() + LookAhead(settings_));
     }
 
     // No agent is asked and no device can start: what is in place is made
     // durable now, since no later batch will carry it.
-    bool Idle() const { return Pending() == 0 && !Startable(); }
+    bool Idle() const { return Count(Stage::Asking) == 0 && !Startable(); }
 
     // Nothing moves until the files that others held locked are tried again.
     bool Stalled() const {
-        return !locked_.empty() && !InFlight() && !Startable() && !held_.contains(reported_);
+        return Count(Stage::Locked) > 0 && !InFlight() && !Startable() &&
+               !results_.Holds(Reported());
     }
+
+    // --- starting devices ---
 
     void StartMore() {
         if (stopped_) return;
         if (!queries_) return StartNextBatch();
         const std::size_t window = LookAhead(settings_);
         // Devices whose agents are asked first start one at a time, as sockets free up.
-        while (started_ < addresses_.size() && started_ < reported_ + window &&
-               Pending() < static_cast<std::size_t>(settings_.jobs)) {
+        while (started_ < addresses_.size() && started_ < Reported() + window &&
+               Count(Stage::Asking) < static_cast<std::size_t>(settings_.jobs)) {
             const std::size_t index = started_++;
             Take(index, work_.Start(addresses_[index], kNoWait));
-            if (batched_.size() >= settings_.batchSize) CommitBatch();
+            if (Count(Stage::Batched) >= settings_.batchSize) CommitBatch();
         }
     }
 
@@ -143,65 +242,40 @@ private:
     void StartNextBatch() {
         if (started_ >= addresses_.size()) return;
         std::vector<StartedDevice> devices =
-            next_.valid() ? next_.get() : StartDevices(started_, BatchAt(started_));
+            next_.valid() ? next_.get() : StartDevices(work_, BatchAt(started_));
         const std::size_t after = started_ + devices.size();
-        if (after < addresses_.size()) {
-            next_ = std::async(std::launch::async,
-                               [this, after] { return StartDevices(after, BatchAt(after)); });
-        }
+        if (after < addresses_.size())
+            next_ = std::async(std::launch::async, StartDevices, std::cref(work_), BatchAt(after));
         for (StartedDevice& device : devices) Take(started_++, std::move(device));
     }
 
-    std::size_t BatchAt(std::size_t first) const {
-        return std::min(settings_.batchSize, addresses_.size() - first);
+    std::span<const std::string> BatchAt(std::size_t first) const {
+        return std::span<const std::string>(addresses_)
+            .subspan(first, std::min(settings_.batchSize, addresses_.size() - first));
     }
 
-    // Devices first to first + count - 1, each on its own, on every core.
-    std::vector<StartedDevice> StartDevices(std::size_t first, std::size_t count) const {
-        std::vector<StartedDevice> devices(count);
-        const std::size_t workers = std::min(Workers(), count);
-        std::vector<std::exception_ptr> failures(workers);
-        const auto share = [&](std::size_t worker) {
-            try {
-                for (std::size_t i = worker; i < count; i += workers)
-                    devices[i] = work_.Start(addresses_[first + i], kNoWait);
-            } catch (...) {
-                failures[worker] = std::current_exception();
-            }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (std::size_t worker = 1; worker < workers; ++worker)
-                helpers.emplace_back(share, worker);
-            share(0);
-        }  // every helper has finished here
-        for (const std::exception_ptr& failure : failures) {
-            if (failure) std::rethrow_exception(failure);
+    // A device as far as it went on its own: done, on to its agent, or on to its save.
+    void Take(std::size_t index, StartedDevice started) {
+        if (started.locked && !lockWait_.Over()) {
+            Enter(index, Stage::Locked).answered = false;
+            return;
         }
-        return devices;
-    }
-
-    void Take(std::size_t index, StartedDevice device) {
-        if (device.locked && !lockWait_.Over()) return locked_.push_back({index, false});
-        SetResult& result = device.result;
-        const bool settled =
-            result.status == Status::NotChanged || result.status == Status::AlreadySet;
-        if (settled || (settings_.dryRun && !queries_)) return Hold(index, std::move(result));
-        if (queries_) {
-            waiting_.emplace(index, Waiting{std::move(result), std::move(device.record)});
-            return Verify(index);
+        if (!settings_.candidates.empty()) return Try(index, std::move(started));
+        const Status status = started.result.status;
+        if (status == Status::NotChanged || status == Status::AlreadySet ||
+            (settings_.dryRun && !queries_)) {
+            return Finish(index, std::move(started.result));
         }
-        waiting_.emplace(index, Waiting{std::move(result), {}});
-        Batch(index, std::move(device.replacement));
+        if (!queries_)
+            return Batch(index, std::move(started.result), std::move(started.replacement));
+        Device& device = Enter(index, Stage::Asking);
+        device.result = std::move(started.result);
+        device.record = std::move(started.record);
+        Ask(index, device.record);
     }
 
-    void Batch(std::size_t index, PreparedReplacement replacement) {
-        batch_.Add(std::move(replacement));
-        batched_.push_back(index);
-    }
-
-    void Verify(std::size_t index) {
-        fleet::Plan plan = fleet::PlanCheck(waiting_.at(index).record);
+    void Ask(std::size_t index, const DeviceSettings& record) {
+        fleet::Plan plan = fleet::PlanCheck(record);
         if (auto* unusable = std::get_if<fleet::Unusable>(&plan)) {
             return Verified(
                 index,
@@ -210,10 +284,34 @@ private:
         queries_->Start(index, std::get<fleet::AgentPlan>(std::move(plan)));
     }
 
+    // A device whose file was read goes through its candidates.
+    void Try(std::size_t index, StartedDevice started) {
+        if (!started.read) return Finish(index, std::move(started.result));
+        Device& device = Enter(index, Stage::Asking);
+        device.trial.emplace(addresses_[index], std::move(started));
+        Step(index, device.trial->Begin(rules_));
+    }
+
+    void Step(std::size_t index, TrialStep step) {
+        Device& device = devices_.at(index);
+        switch (step.kind) {
+            case TrialStep::Kind::Ask: return queries_->Start(index, std::move(step.plan));
+            case TrialStep::Kind::AnswersSaved:
+            case TrialStep::Kind::Settled: return Finish(index, std::move(device.trial->Result()));
+            case TrialStep::Kind::Answered: break;
+        }
+        device.result = std::move(device.trial->Result());
+        device.record = device.trial->Record();
+        if (settings_.dryRun) return Settle(index, std::nullopt);
+        SaveAnswered(index, kNoWait);
+    }
+
     // A record that its agent answered is saved, or with --dry-run shown only.
     void Verified(std::size_t index, fleet::QueryOutcome outcome) {
-        Waiting& waiting = waiting_.at(index);
-        waiting.result.verdict = outcome.verdict;
+        Device& device = devices_.at(index);
+        assert(device.stage == Stage::Asking);
+        if (device.trial) return Step(index, device.trial->Heard(rules_, outcome));
+        device.result.verdict = outcome.verdict;
         if (outcome.verdict != fleet::Verdict::Ok) {
             return Settle(index, "the agent does not answer the new settings: " + outcome.reason);
         }
@@ -224,39 +322,43 @@ private:
     // The save of a device whose agent answered: the changes made again to
     // the record as it stands now.
     void SaveAnswered(std::size_t index, milliseconds lockWait) {
-        Waiting& waiting = waiting_.at(index);
-        StartedDevice device = work_.Save(addresses_[index], waiting.record, lockWait);
-        if (device.locked && !lockWait_.Over()) return locked_.push_back({index, true});
-        device.result.verdict = waiting.result.verdict;
-        waiting.result = std::move(device.result);
-        const Status status = waiting.result.status;
+        Device& device = devices_.at(index);
+        const Changes& changes = device.trial ? device.trial->ChangesAsked(rules_) : changes_;
+        StartedDevice saved = work_.Save(addresses_[index], device.record, changes, lockWait);
+        if (saved.locked && !lockWait_.Over()) {
+            Enter(index, Stage::Locked).answered = true;
+            return;
+        }
+        saved.result.verdict = device.result.verdict;
+        saved.result.candidate = std::move(device.result.candidate);
+        saved.result.tries = std::move(device.result.tries);
+        device.result = std::move(saved.result);
+        const Status status = device.result.status;
         if (status == Status::NotChanged || status == Status::AlreadySet)
             return Settle(index, std::nullopt);
-        Batch(index, std::move(device.replacement));
-    }
-
-    // A device that goes no further: not changed for `failure`, or as it is.
-    void Settle(std::size_t index, std::optional<std::string> failure) {
-        SetResult result = std::move(waiting_.at(index).result);
-        waiting_.erase(index);
-        if (failure) NotChanged(result, std::move(*failure));
-        Hold(index, std::move(result));
+        Batch(index, std::move(device.result), std::move(saved.replacement));
     }
 
     // The files that others held locked, tried again in the order given,
     // within the run's one wait for them.
     void RetryLocked() {
-        std::vector<Locked> locked;
-        locked.swap(locked_);
-        for (const Locked& device : locked) {
+        for (const std::size_t index : InStage(Stage::Locked)) {
             const milliseconds wait = lockWait_.Left();
-            if (device.atSave) {
-                SaveAnswered(device.index, wait);
+            if (devices_.at(index).answered) {
+                SaveAnswered(index, wait);
             } else {
-                Take(device.index, work_.Start(addresses_[device.index], wait));
+                Take(index, work_.Start(addresses_[index], wait));
             }
-            if (batched_.size() >= settings_.batchSize) CommitBatch();
+            if (Count(Stage::Batched) >= settings_.batchSize) CommitBatch();
         }
+    }
+
+    // --- saving ---
+
+    void Batch(std::size_t index, SetResult result, PreparedReplacement replacement) {
+        Device& device = Enter(index, Stage::Batched);
+        device.result = std::move(result);
+        device.slot = batch_.Add(std::move(replacement));
     }
 
     // The batch's replacements go in place; the devices of the batch before
@@ -264,71 +366,74 @@ private:
     void CommitBatch() {
         const SaveBatch::Committed committed = batch_.Commit();
         Durable(committed.earlier);
-        for (std::size_t i = 0; i < batched_.size(); ++i) {
-            const std::size_t index = batched_[i];
-            if (!committed.errors[i]) {
-                renamed_.push_back(index);
-                continue;
+        for (const std::size_t index : InStage(Stage::Batched)) {
+            const std::error_code error = committed.errors.at(devices_.at(index).slot);
+            if (error) {
+                Fail(index, error);
+            } else {
+                Enter(index, Stage::Renamed);
             }
-            Fail(index, committed.errors[i]);
         }
-        batched_.clear();
     }
-
-    void SyncRenamed() { Durable(batch_.Sync()); }
 
     // The devices whose renames the last flush was to carry to disk.
     void Durable(std::error_code flushed) {
-        for (const std::size_t index : renamed_) {
+        for (const std::size_t index : InStage(Stage::Renamed)) {
             if (flushed) {
                 Fail(index, flushed);
-                continue;
+            } else {
+                Settle(index, std::nullopt);
             }
-            Settle(index, std::nullopt);
         }
-        renamed_.clear();
     }
 
     void Fail(std::size_t index, std::error_code error) {
         Settle(index, work_.FileFailure(addresses_[index], error));
     }
 
-    void Hold(std::size_t index, SetResult result) { held_.emplace(index, std::move(result)); }
+    // A device that goes no further: not changed for `failure`, or as it is.
+    void Settle(std::size_t index, std::optional<std::string> failure) {
+        SetResult result = std::move(devices_.at(index).result);
+        if (failure) NotChanged(result, std::move(*failure));
+        Finish(index, std::move(result));
+    }
+
+    // --- the report ---
 
     void Report() {
-        for (auto next = held_.find(reported_); next != held_.end() && !stopped_;
-             next = held_.find(reported_)) {
-            if (next->second.status == Status::NotChanged) ++notChanged_;
-            stopped_ = !report_.result(next->second);
-            held_.erase(next);
-            ++reported_;
+        if (stopped_) return;
+        results_.HandOn([this](const SetResult& result) {
+            if (result.status == Status::NotChanged) ++notChanged_;
+            stopped_ = !report_.result(result);
             if (report_.progress && !stopped_)
-                report_.progress(reported_, addresses_.size(), notChanged_);
-        }
+                report_.progress(Reported(), addresses_.size(), notChanged_);
+            return !stopped_;
+        });
     }
 
     const std::vector<std::string>& addresses_;
     const SetRunSettings& settings_;
     const SetReport& report_;
+    const Changes& changes_;
     const DeviceWork work_;
-    std::unique_ptr<fleet::AgentQueries> queries_;
-    std::map<std::size_t, Waiting> waiting_;
-    std::map<std::size_t, SetResult> held_;
+    const CandidateTrial::Rules rules_;
+    std::unique_ptr<fleet::QueryEngine> queries_;
+    std::map<std::size_t, Device> devices_;  // started, not Done
+    std::array<std::size_t, kStages> count_{};
+    fleet::InOrder<SetResult> results_;
     SaveBatch batch_;
-    std::vector<std::size_t> batched_;  // the devices in batch_, in the order added
-    std::vector<std::size_t> renamed_;  // in place, their renames not yet flushed
-    std::vector<Locked> locked_;        // in the order given
     fleet::LockWait lockWait_;
-    bool stopped_ = false;                          // the output closed
-    std::future<std::vector<StartedDevice>> next_;  // the batch after the one taken last
+    bool stopped_ = false;  // the output closed
     std::size_t started_ = 0;
-    std::size_t reported_ = 0;
     std::size_t notChanged_ = 0;
+    // The batch after the one taken last, being started from work_ and
+    // addresses_: declared last, so that it is waited for before they go.
+    std::future<std::vector<StartedDevice>> next_;
 };
 
 }  // namespace
 
-std::size_t BatchThatFits(int jobs) {
+SetLimits LimitsThatFit(int jobs) {
     constexpr std::size_t kSmallest = 16;
     constexpr std::size_t kLargest = 1024;
     // Three for a record of the batch being put in place, and three for
@@ -336,13 +441,16 @@ std::size_t BatchThatFits(int jobs) {
     constexpr std::size_t kPerRecord = 6;
     const int fitted =
         fleet::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord), kOtherDescriptors);
-    const std::size_t room =
-        fitted > jobs ? static_cast<std::size_t>(fitted - jobs) / kPerRecord : 0;
-    return std::clamp(room, kSmallest, kLargest);
+    SetLimits limits;
+    limits.jobs = std::clamp(fitted, 1, jobs);
+    const std::size_t room = static_cast<std::size_t>(fitted - limits.jobs) / kPerRecord;
+    limits.batchSize = std::clamp(room, kSmallest, kLargest);
+    return limits;
 }
 
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
-            const SetRunSettings& settings, const SetReport& report, const Clock& clock) {
+            const SetRunSettings& settings, const SetReport& report, const Clock& clock,
+            const fleet::QueryEngineMaker& engine) {
     fleet::OncePerFile<SetResult> once(settings.folder, addresses);
     std::size_t told = 0;
     std::size_t notChanged = 0;
@@ -355,7 +463,7 @@ bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             return true;
         });
     };
-    return Run(once.Files(), changes, settings, files, clock).Go();
+    return Run(once.Files(), changes, settings, files, clock, engine).Go();
 }
 
 }  // namespace snmpcfg::set

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fleet/query_engine.h"
 #include "set/changes.h"
 #include "set/device_result.h"
 #include "set/run_settings.h"
@@ -27,20 +28,26 @@ struct SetReport {
 // Descriptors that a run holds beside the agents' sockets and the batch.
 inline constexpr int kOtherDescriptors = 64;
 
-// Records saved per flush: as many as the open-file limit leaves room for
-// beside `jobs` sockets (each record holds three descriptors until it is in
-// place, and the next batch is written while one is put in place), from 16
-// to 1024. Raises the limit as far as the system lets it.
-std::size_t BatchThatFits(int jobs);
+struct SetLimits {
+    int jobs = 0;               // agents asked at once
+    std::size_t batchSize = 0;  // records saved per flush
+};
+
+// What fits in the open-file limit, raised as far as the system lets it:
+// up to `jobs` sockets, and beside them records saved per flush, from 16 to
+// 1024 (each record holds three descriptors until it is in place, and the
+// next batch is written while one is put in place).
+SetLimits LimitsThatFit(int jobs);
 
 // True when every device was changed or already held the values, and every
 // result was handed on. A file that several addresses name (the same
 // address twice, or a link) is changed once, and each of them is told its
-// result. A file that another program holds locked holds up no other
+// result. The agents are asked through AgentQueries unless `engine` makes
+// another. A file that another program holds locked holds up no other
 // device: it is tried again once the others are done, all such files
 // within one wait for a lock.
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             const SetRunSettings& settings, const SetReport& report,
-            const Clock& clock = SystemClock());
+            const Clock& clock = SystemClock(), const fleet::QueryEngineMaker& engine = {});
 
 }  // namespace snmpcfg::set

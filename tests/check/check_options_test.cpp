@@ -26,6 +26,15 @@ TEST(ParseCheckCommand, OptionsInGnuForm) {
     EXPECT_FALSE(o.all);
 }
 
+TEST(ParseCheckCommand, AnAddressFileNamesTheDevicesAlone) {
+    for (const char* file : {"/etc/devices.txt", "-"}) {
+        const ParsedCommand parsed = ParseCheckCommand({"--addresses", file, "--json"});
+        ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.addressFile, file);
+        EXPECT_TRUE(parsed.options.addresses.empty());
+    }
+}
+
 TEST(ParseCheckCommand, Defaults) {
     const ParsedCommand parsed = ParseCheckCommand({"--all"});
     ASSERT_EQ(parsed.action, Action::Run);
@@ -91,8 +100,13 @@ TEST(ParseCheckCommand, HelpAndVersionWinOverMissingAddresses) {
 
 TEST(ParseCheckCommand, UsageErrors) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{}, "no address given (or --all)"},
+        {{}, "no address given (or --all, or --addresses)"},
         {{"--all", "10.0.0.1"}, "--all takes no addresses"},
+        {{"--addresses=list", "10.0.0.1"}, "--addresses takes no addresses on the command line"},
+        {{"--all", "--addresses=list"}, "--all and --addresses cannot be combined"},
+        {{"--addresses=a", "--addresses=b"}, "--addresses is given twice"},
+        {{"--addresses="}, "--addresses needs a file, or - for standard input"},
+        {{"--addresses"}, "--addresses needs a value"},
         {{"--bogus", "10.0.0.1"}, "unknown option \"--bogus\""},
         {{"-x", "10.0.0.1"}, "unknown option \"-x\""},
         {{"10.0.0.1", "--jobs"}, "--jobs needs a value"},

@@ -20,7 +20,7 @@ constexpr const char* kAddress = "192.0.2.7";
 // Answers every query at its first wait, except the first device's, which
 // answers only when nothing else is pending: every later device waits behind
 // it, and the run starts as many as it lets itself hold.
-class StuckFirstDevice : public QueryEngine {
+class StuckFirstDevice : public fleet::QueryEngine {
 public:
     StuckFirstDevice(Finished finished, const std::size_t& reported, std::size_t& mostAhead)
         : finished_(std::move(finished)), reported_(reported), mostAhead_(mostAhead) {}
@@ -69,7 +69,8 @@ TEST_P(LookAhead, DevicesWaitingForAnEarlierOneAreBounded) {
     std::vector<std::string> addresses;
     for (std::size_t i = 0; i < c.window * 3; ++i) {
         addresses.push_back("device" + std::to_string(i));
-        SaveDeviceSettings(record, SettingsFilePath(folder.Path().string() + "/", addresses.back()));
+        SaveDeviceSettings(record,
+                           SettingsFilePath(folder.Path().string() + "/", addresses.back()));
     }
 
     RunSettings settings;
@@ -82,11 +83,11 @@ TEST_P(LookAhead, DevicesWaitingForAnEarlierOneAreBounded) {
         EXPECT_EQ(result.verdict, fleet::Verdict::Ok) << result.reason;
         ++reported;
     };
-    const bool answered = RunChecks(addresses, settings, report,
-                                    [&](const fleet::QueryLimits&, QueryEngine::Finished finished) {
-                                        return std::make_unique<StuckFirstDevice>(
-                                            std::move(finished), reported, mostAhead);
-                                    });
+    const bool answered = RunChecks(
+        addresses, settings, report,
+        [&](const fleet::QueryLimits&, fleet::QueryEngine::Finished finished) {
+            return std::make_unique<StuckFirstDevice>(std::move(finished), reported, mostAhead);
+        });
     EXPECT_TRUE(answered);
     EXPECT_EQ(reported, addresses.size());
     EXPECT_EQ(mostAhead, c.window);

@@ -4,13 +4,13 @@ port of its own, as a local user can who reads no one's traffic but learns
 an ID as one device's agent."""
 
 import os
-import pwd
 import select
 import socket
 import subprocess
 import sys
 import time
 
+from other_user import as_nobody
 from scripted_agent import ScriptedAgent, v2c_response
 
 
@@ -53,9 +53,7 @@ class Forger:
     """The forging process, started as nobody and stopped by its id."""
 
     def __init__(self):
-        nobody = pwd.getpwnam("nobody")
-        prefix = ["setpriv", "--reuid={}".format(nobody.pw_uid), "--regid={}".format(nobody.pw_gid),
-                  "--clear-groups"] if os.geteuid() == 0 else []
+        prefix = as_nobody() if os.geteuid() == 0 else []
         self.process = subprocess.Popen(prefix + [sys.executable, os.path.abspath(__file__)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 

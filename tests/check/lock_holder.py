@@ -3,9 +3,10 @@
 them until it is killed."""
 
 import os
-import pwd
 import subprocess
 import sys
+
+from other_user import as_nobody
 
 # Debian's own, which every user may run (a developer's may sit in root's home).
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
@@ -23,10 +24,7 @@ time.sleep(120)
 def hold_as_nobody(test, paths):
     """Locks the files as `nobody` until the test ends (they must be
     readable by others)."""
-    nobody = pwd.getpwnam("nobody")
-    holder = subprocess.Popen(["setpriv", "--reuid={}".format(nobody.pw_uid),
-                               "--regid={}".format(nobody.pw_gid), "--clear-groups",
-                               PYTHON, "-c", HOLD] + list(paths),
+    holder = subprocess.Popen(as_nobody() + [PYTHON, "-c", HOLD] + list(paths),
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     test.addCleanup(holder.wait)
     test.addCleanup(holder.kill)

@@ -3,6 +3,7 @@ benchmark: files as the dialog saves them, read back key by key."""
 
 import os
 import select
+import stat
 import subprocess
 import sys
 
@@ -57,3 +58,19 @@ def read_record(path):
             key, value = line.split("=", 1)
             record.append((key, value))
     return record
+
+
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
+def snapshot(folder):
+    """Every name in the folder with its bytes, inode and modification time."""
+    state = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        info = os.lstat(path)
+        data = read_bytes(path) if stat.S_ISREG(info.st_mode) else None
+        state[name] = (data, info.st_ino, info.st_mtime_ns, stat.S_IMODE(info.st_mode))
+    return state

@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Usage,
     ::testing::Values(
         UsageCase{{"10.0.0.1"}, "no change given"},
-        UsageCase{{"--port=161"}, "no address given (or --all)"},
+        UsageCase{{"--port=161"}, "no address given (or --all, or --addresses)"},
+        UsageCase{{"--addresses=-", "--port=161", "--auth-password=/run/a", "--read-community=-"},
+                  "standard input cannot give both the addresses and a secret"},
         UsageCase{{"--port=161", "--all", "10.0.0.1"}, "--all takes no addresses"},
         UsageCase{{"--port=0", "10.0.0.1"}, "--port takes a number from 1 to 65535, not \"0\""},
         UsageCase{{"--port=65536", "10.0.0.1"},
@@ -51,11 +53,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "--jobs takes a number from 1 to 10000, not \"0\""}));
 
 TEST(Command, TakesEveryChangeAndOption) {
-    const ParsedSetCommand parsed = ParseSetCommand(
-        {"--version", "v3", "--port", "1161", "--user", "ops", "--auth-protocol=sha",
-         "--priv-protocol=des", "--context-engine-id=0x8000", "--context-name=", "--auth-password=-",
-         "--priv-password", "/run/priv", "--create", "-n", "--verify", "--json", "-f", "/data",
-         "-t", "0.5", "-r", "3", "-j", "8", "10.0.0.1", "10.0.0.2"});
+    const ParsedSetCommand parsed = ParseSetCommand({"--version",
+                                                     "v3",
+                                                     "--port",
+                                                     "1161",
+                                                     "--user",
+                                                     "ops",
+                                                     "--auth-protocol=sha",
+                                                     "--priv-protocol=des",
+                                                     "--context-engine-id=0x8000",
+                                                     "--context-name=",
+                                                     "--auth-password=-",
+                                                     "--priv-password",
+                                                     "/run/priv",
+                                                     "--create",
+                                                     "-n",
+                                                     "--verify",
+                                                     "--json",
+                                                     "-f",
+                                                     "/data",
+                                                     "-t",
+                                                     "0.5",
+                                                     "-r",
+                                                     "3",
+                                                     "-j",
+                                                     "8",
+                                                     "10.0.0.1",
+                                                     "10.0.0.2"});
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     const SetOptions& o = parsed.options;
     EXPECT_EQ(o.changes.version, SnmpVersion::V3);

@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+from loop_disk import LoopDisk, why_not_here
 from set_fixture import KEYS, PROGRAM, read_record, run, v2c_file
 
 DEVICES = 1000
@@ -22,8 +23,13 @@ def address(number):
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
 class KilledRuns(unittest.TestCase):
+    disk = None  # a kind of disk file system to run on; None for the temporary folder
+
     def setUp(self):
-        self.work = tempfile.TemporaryDirectory()
+        if self.disk:
+            self.mounted = LoopDisk(self.disk)
+            self.addCleanup(self.mounted.close)
+        self.work = tempfile.TemporaryDirectory(dir=self.mounted.point if self.disk else None)
         self.folder = self.work.name + "/"
         self.addresses = [address(n) for n in range(DEVICES)]
         for a in self.addresses:
@@ -72,3 +78,13 @@ class KilledRuns(unittest.TestCase):
         self.assertEqual([name for name in os.listdir(self.folder) if name.startswith(".")], [])
         again = run("--folder", self.folder, "--port", "3000", "--all")
         self.assertEqual(set(line.split(": ", 1)[1] for line in again.stdout.splitlines()), {"already set"})
+
+
+@unittest.skipIf(why_not_here("xfs"), why_not_here("xfs"))
+class KilledRunsOnXfs(KilledRuns):
+    disk = "xfs"
+
+
+@unittest.skipIf(why_not_here("btrfs"), why_not_here("btrfs"))
+class KilledRunsOnBtrfs(KilledRuns):
+    disk = "btrfs"

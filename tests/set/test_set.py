@@ -12,27 +12,11 @@ import tempfile
 import time
 import unittest
 
-from set_fixture import KEYS, PROGRAM, drain_terminal, read_record, run, v2c_file
+from set_fixture import KEYS, PROGRAM, drain_terminal, read_bytes, read_record, run, snapshot, v2c_file
 
 NEW_COMMUNITY = "new-community-7f3e"
 OLD_COMMUNITY = "old-community-1"
 AUTH_PASSWORD = "auth-pass-set-5521"
-
-
-def read_bytes(path):
-    with open(path, "rb") as source:
-        return source.read()
-
-
-def snapshot(folder):
-    """Every name in the folder with its bytes, inode and modification time."""
-    state = {}
-    for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
-        info = os.lstat(path)
-        data = read_bytes(path) if stat.S_ISREG(info.st_mode) else None
-        state[name] = (data, info.st_ino, info.st_mtime_ns, stat.S_IMODE(info.st_mode))
-    return state
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")

@@ -15,20 +15,30 @@
 
 namespace snmpcfg::test {
 
+// Why a step failed; a refusal of the system's (no privilege for
+// namespaces or mounts) starts with "not permitted".
+inline std::string WhyNot(const char* step) {
+    const bool refused = errno == EPERM || errno == EACCES;
+    return std::string(refused ? "not permitted: " : "") + step + ": " + std::strerror(errno);
+}
+
+// "" when this process has a mount namespace of its own, whose mounts no
+// other process sees and which go with it, else why not.
+inline std::string OwnMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0) return WhyNot("unshare");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return WhyNot("mount /");
+    return "";
+}
+
 // "" when a tmpfs of `size` (a mount option such as "64k") is mounted on
-// the new folder `point`, else why not; a refusal of the system's (no
-// privilege for namespaces or mounts) starts with "not permitted".
+// the new folder `point`, in a mount namespace of this process alone, else
+// why not (see WhyNot).
 inline std::string MountSmallDisk(const std::filesystem::path& point, const char* size = "64k") {
-    const auto why = [](const char* step) {
-        const bool refused = errno == EPERM || errno == EACCES;
-        return std::string(refused ? "not permitted: " : "") + step + ": " + std::strerror(errno);
-    };
-    if (::unshare(CLONE_NEWNS) != 0) return why("unshare");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return why("mount /");
+    if (std::string why = OwnMountNamespace(); !why.empty()) return why;
     std::filesystem::create_directory(point);
     const std::string options = std::string("size=") + size + ",mode=0700";
     if (::mount("snmpcfg-test", point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-        return why("mount tmpfs");
+        return WhyNot("mount tmpfs");
     return "";
 }
 

@@ -218,6 +218,23 @@ SectionSpan FindSection(std::string_view text, std::string_view section) {
     return span;
 }
 
+std::vector<TextLine> LinesOf(std::string_view text) {
+    std::vector<TextLine> lines;
+    for (LineCursor cursor(text, Utf8MarkLength(text)); !cursor.Done();) {
+        TextLine line;
+        line.number = lines.size() + 1;
+        line.bytes = LineText(text, cursor.Next());
+        const LineMeaning meaning = ParseLine(line.bytes);
+        line.kind = meaning.kind == LineMeaning::Kind::Section ? TextLine::Kind::Section
+                    : meaning.kind == LineMeaning::Kind::Key   ? TextLine::Kind::Key
+                                                               : TextLine::Kind::Plain;
+        line.name = meaning.name;
+        line.value = meaning.value;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 Lookup FindKey(std::string_view text, const SectionSpan& span, std::string_view key) {
     Lookup found;
     found.sectionFound = span.found;

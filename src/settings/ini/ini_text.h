@@ -36,6 +36,21 @@ std::string ReadFromSection(std::string_view text, const SectionSpan& span, std:
 std::string ReadValue(std::string_view text, std::string_view section, std::string_view key,
                       const std::string& defaultValue);
 
+// One line of a text as the reader sees it, for a file whose sections and
+// keys are not known in advance. Names and values come as ParseLine gives
+// them: up to a NUL, without blanks and tabs around them.
+struct TextLine {
+    enum class Kind { Plain, Section, Key };
+    Kind kind = Kind::Plain;
+    std::size_t number = 0;  // from 1
+    std::string_view name;   // of a section or a key
+    std::string_view value;  // of a key
+    std::string_view bytes;  // the whole line, without its line end
+};
+
+// Every line of `text`, in order.
+std::vector<TextLine> LinesOf(std::string_view text);
+
 // One key and the value to write to it.
 struct KeyValue {
     std::string_view key;

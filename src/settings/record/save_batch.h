@@ -3,9 +3,12 @@
 // system they are on per batch instead of two for every file: each record's
 // replacement is written beside its file, the file systems are flushed, and
 // every replacement is renamed over its file. That flush also carries the
-// renames of the batch before; Sync carries the last batch's. After a crash
-// at any point each file holds its whole old record or its whole new one. A
-// batch holds a few descriptors per record until its Commit.
+// renames of the batch before; Sync carries the last batch's. On a file
+// system where syncfs is not known to reach the disk (FUSE, network file
+// systems: file_system.h) each replacement is flushed on its own instead,
+// and each folder that got renames, at the same two moments. After a power
+// cut at any point each file holds its whole old record or its whole new
+// one. A batch holds a few descriptors per record until its Commit.
 
 #include <sys/types.h>
 
@@ -13,6 +16,7 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "settings/record/device_settings.h"
@@ -52,9 +56,13 @@ public:
     SaveBatch& operator=(const SaveBatch&) = delete;
 
 private:
+    // What one flush makes durable: a whole file system (folder 0), or one
+    // folder of a file system whose syncfs is not trusted.
+    using FlushTarget = std::pair<dev_t, ino_t>;
+
     std::vector<PreparedReplacement> prepared_;
-    // File systems that hold renames not yet flushed, each by a descriptor on it.
-    std::map<dev_t, Descriptor> unflushed_;
+    // What holds renames not yet flushed, each by a descriptor on it.
+    std::map<FlushTarget, Descriptor> unflushed_;
 };
 
 }  // namespace snmpcfg

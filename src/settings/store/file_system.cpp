@@ -25,15 +25,30 @@ constexpr std::array<unsigned long, 17> kPseudoFileSystems = {
     NSFS_MAGIC,         RDTGROUP_SUPER_MAGIC,
 };
 
+// An allow list: a file system that it does not name is flushed the slow
+// way that every file system honours.
+constexpr std::array<unsigned long, 5> kSyncfsReachesDisk = {
+    EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC, RAMFS_MAGIC,
+};
+
+bool Holds(const auto& types, unsigned long type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
 }  // namespace
 
 std::error_code CheckStoredFile(int fd) {
     struct statfs info {};
     if (::fstatfs(fd, &info) != 0) return LastSystemError();
     const auto type = static_cast<unsigned long>(info.f_type);
-    const bool pseudo = std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), type) !=
-                        kPseudoFileSystems.end();
-    return pseudo ? std::error_code(FileError::PseudoFile) : std::error_code();
+    return Holds(kPseudoFileSystems, type) ? std::error_code(FileError::PseudoFile)
+                                           : std::error_code();
+}
+
+bool SyncfsReachesDisk(int fd) {
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 &&
+           Holds(kSyncfsReachesDisk, static_cast<unsigned long>(info.f_type));
 }
 
 }  // namespace snmpcfg

@@ -57,12 +57,6 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// A rename is on disk only once its folder is.
-void SyncFolder(int folder) {
-    const Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Valid()) ::fsync(fd.Get());
-}
-
 // Claims the room for the new content before the first byte changes, so that
 // a full disk or a file size limit fails the write with the old file whole.
 // A claim that fails may still have touched the file: ext4 marks it modified,
@@ -109,8 +103,7 @@ std::error_code RewriteInPlace(const SettingsLocation& where, const std::string&
         return error;
     }
     // The new name is on disk only once its folder is, as after a rename.
-    SyncFolder(where.Folder());
-    return {};
+    return FlushFolder(where.Folder());
 }
 
 enum class Replaced { Done, Failed, NoTempFile };
@@ -257,8 +250,10 @@ ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& 
     Replacement replacement(where.Folder());
     ReplaceResult result = WriteReplacement(where, bytes, existing, replacement, Flush::Now);
     if (result.outcome == Replaced::Done) result = RenameReplacement(where, replacement);
-    if (result.outcome == Replaced::Done) SyncFolder(where.Folder());
-    return result;
+    if (result.outcome != Replaced::Done) return result;
+    // The new record is in place, but until its folder is flushed a power
+    // cut may take it back: a flush that fails fails the save.
+    return {Replaced::Done, FlushFolder(where.Folder())};
 }
 
 // How often a save opens the file again when it was replaced while the save
@@ -356,6 +351,7 @@ struct PreparedReplacement::State {
     SettingsLocation where;
     OpenedFile existing;
     std::unique_ptr<Replacement> replacement;  // none once the file was rewritten in place
+    bool flushedWithFileSystem = false;
 };
 
 PreparedReplacement::PreparedReplacement() = default;
@@ -372,6 +368,21 @@ int PreparedReplacement::FileSystemHandle() const {
 dev_t PreparedReplacement::FileSystem() const {
     // The replacement is made in the file's folder.
     return Pending() ? state_->where.folderInfo.st_dev : dev_t{};
+}
+
+bool PreparedReplacement::FlushedWithFileSystem() const {
+    return Pending() && state_->flushedWithFileSystem;
+}
+
+std::error_code PreparedReplacement::FlushOwnBytes() const {
+    if (!Pending()) return {};
+    return ::fsync(state_->replacement->fd.Get()) == 0 ? std::error_code() : LastSystemError();
+}
+
+int PreparedReplacement::FolderHandle() const { return Pending() ? state_->where.Folder() : -1; }
+
+ino_t PreparedReplacement::FolderId() const {
+    return Pending() ? state_->where.folderInfo.st_ino : ino_t{};
 }
 
 std::error_code PreparedReplacement::Commit() {
@@ -395,6 +406,8 @@ std::error_code PrepareReplacement(SettingsLocation where, const std::string& by
     if (written.outcome == Replaced::NoTempFile) {
         state->replacement.reset();
         if (std::error_code error = RewriteInPlace(state->where, bytes, old)) return error;
+    } else {
+        state->flushedWithFileSystem = SyncfsReachesDisk(state->replacement->fd.Get());
     }
     out.state_ = std::move(state);
     return {};
@@ -402,6 +415,12 @@ std::error_code PrepareReplacement(SettingsLocation where, const std::string& by
 
 std::error_code FlushFileSystem(int fd) {
     return ::syncfs(fd) == 0 ? std::error_code() : LastSystemError();
+}
+
+std::error_code FlushFolder(int folder) {
+    const Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return LastSystemError();
+    return ::fsync(fd.Get()) == 0 ? std::error_code() : LastSystemError();
 }
 
 }  // namespace snmpcfg

@@ -51,12 +51,14 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes);
 // Replaces the file with `bytes`: a temporary file beside it, readable by its
 // owner only, is written, given the old file's owner, extended attributes
 // (POSIX ACLs among them), flags (nodump, noatime, sync) and mode, flushed
-// to disk and renamed over it; it
+// to disk and renamed over it, and the folder is flushed; it
 // stays unnamed while it is written, where the file system allows. Where no
 // temporary file can be made, or it could not get the old file's owner, the
 // old file (opened ReadWrite) is rewritten in place. A new file gets mode
 // 0600. The error says why the file could not be written (none when it was);
-// no temporary file stays behind. A kill can leave one, under a hidden name
+// no temporary file stays behind. A flush of the folder that fails is an
+// error too, although the new file is in place by then: a power cut may
+// still take it back. A kill can leave one, under a hidden name
 // beside the file (temporary_names.h), when it comes between the naming of
 // the temporary file and its rename, or at any time where the file system
 // cannot make it unnamed; the next save of the file removes it.
@@ -65,11 +67,14 @@ std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::strin
 
 // ReplaceWholeFile in two steps, for saves of many files whose durability
 // costs one flush of the file system: PrepareReplacement writes the temporary
-// file without flushing it, the caller flushes the file system (FlushFileSystem),
-// Commit renames the temporary file over the file, and the caller flushes again.
-// After a crash at any point the name holds the whole old file or the whole
-// new one. Where no temporary file can be made, the in-place rewrite happens
-// at once, flushed, and Commit has nothing left to do.
+// file without flushing it, the caller flushes it, Commit renames the
+// temporary file over the file, and the caller flushes the rename. Where
+// syncfs reaches the disk (SyncfsReachesDisk), both flushes are one
+// FlushFileSystem of each file system for all the files on it; elsewhere
+// they are FlushOwnBytes of each replacement and FlushFolder of each folder.
+// After a power cut at any point the name holds the whole old file or the
+// whole new one. Where no temporary file can be made, the in-place rewrite
+// happens at once, flushed, and Commit has nothing left to do.
 class PreparedReplacement {
 public:
     PreparedReplacement();
@@ -85,6 +90,15 @@ public:
     int FileSystemHandle() const;
     // The file system that holds the replacement; 0 when nothing is pending.
     dev_t FileSystem() const;
+    // Whether one FlushFileSystem makes the replacement and its rename durable.
+    bool FlushedWithFileSystem() const;
+    // Flushes the replacement's bytes on their own (fsync); the error says
+    // why they may not be on disk.
+    std::error_code FlushOwnBytes() const;
+    // The folder that holds the file and its replacement (an O_PATH
+    // descriptor), and its inode number; -1 and 0 when nothing is pending.
+    int FolderHandle() const;
+    ino_t FolderId() const;
     // Puts the replacement in place; the error says why it could not.
     std::error_code Commit();
 
@@ -103,5 +117,9 @@ std::error_code PrepareReplacement(SettingsLocation where, const std::string& by
 // Flushes the file system that holds the descriptor's file; the error says
 // why the data may not be on disk.
 std::error_code FlushFileSystem(int fd);
+
+// Flushes the names in the folder (a descriptor on it, O_PATH will do): a
+// rename is on disk only once its folder is. The error says why they may not be.
+std::error_code FlushFolder(int folder);
 
 }  // namespace snmpcfg

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,6 +36,7 @@
 #include "slow_truncate.h"
 #include "support/child_process.h"
 #include "support/file_fixture.h"
+#include "support/loop_disk.h"
 #include "support/other_user.h"
 #include "support/save_outcome.h"
 #include "support/small_disk.h"
@@ -196,33 +198,30 @@ protected:
         mounted_ = true;
     }
     void TearDown() override {
-        if (ext4Mounted_) {
-            EXPECT_EQ(::umount2(ext4Point_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+        if (diskMounted_) {
+            EXPECT_EQ(::umount2(diskPoint_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
         }
         if (mounted_) {
             EXPECT_EQ(::umount2(mountPoint_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
         }
     }
 
-    // A small ext4 on a loop device, where mkfs and the loop driver are at
-    // hand: unlike tmpfs, a claim of room that fails there has already
-    // lengthened the file up to the end of its last block.
-    void MountExt4() {
-        const fs::path image = folder_.Path() / "ext4.img";
-        ext4Point_ = folder_.Path() / "ext4";
-        fs::create_directory(ext4Point_);
-        std::ofstream(image, std::ios::binary).close();
-        fs::resize_file(image, 2 * 1024 * 1024);
-        const std::string command = "mkfs.ext4 -q -F -m 0 -b 1024 '" + image.string() +
-                                    "' >/dev/null 2>&1 && mount -o loop '" + image.string() +
-                                    "' '" + ext4Point_.string() + "' >/dev/null 2>&1";
-        ext4Mounted_ = std::system(command.c_str()) == 0;
-        if (!ext4Mounted_) std::cout << "no ext4 on a loop device here; tmpfs only\n";
+    // A small disk file system on a loop device, where mkfs and the loop
+    // driver are at hand: ext4, or the kind that this run's tests are on
+    // (loop_disk.h). Unlike tmpfs, a claim of room that fails on ext4 has
+    // already lengthened the file up to the end of its last block.
+    void MountDisk() {
+        const std::string kind = test::TestDiskKind().empty() ? "ext4" : test::TestDiskKind();
+        image_ = std::make_unique<TempFolder>(test::ImageFolder());
+        diskPoint_ = folder_.Path() / kind;
+        const std::string why = test::MountLoopDisk(kind, image_->Path() / "image", diskPoint_);
+        diskMounted_ = why.empty();
+        if (!diskMounted_) std::cout << why << "; tmpfs only\n";
     }
 
     std::vector<fs::path> Disks() const {
         std::vector<fs::path> disks = {mountPoint_};
-        if (ext4Mounted_) disks.push_back(ext4Point_);
+        if (diskMounted_) disks.push_back(diskPoint_);
         return disks;
     }
 
@@ -231,8 +230,9 @@ protected:
 
     fs::path mountPoint_;
     bool mounted_ = false;
-    fs::path ext4Point_;
-    bool ext4Mounted_ = false;
+    std::unique_ptr<TempFolder> image_;
+    fs::path diskPoint_;
+    bool diskMounted_ = false;
 };
 
 TEST_F(SmallDisks, SaveOnAFullDiskLeavesTheOldFileWholeAndLaterSavesWork) {
@@ -267,8 +267,8 @@ struct stat Status(const fs::path& path) {
 // was all the same, not lengthened by the room that could be claimed.
 TEST_F(SmallDisks, InPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
     constexpr uid_t kUser = kNobody;
-    MountExt4();
-    for (const fs::path& dir : {folder_.Path(), mountPoint_, ext4Point_})
+    MountDisk();
+    for (const fs::path& dir : {folder_.Path(), mountPoint_, diskPoint_})
         ::chmod(dir.c_str(), 0755);  // the user must reach the file
     for (const fs::path& disk : Disks()) {
         SCOPED_TRACE(disk.filename().string());
@@ -316,7 +316,7 @@ bool SetFlags(const fs::path& file, int flags) {
 // and sync, whether root saves it or its owner.
 TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
     constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL;
-    MountExt4();
+    MountDisk();
     const std::vector<uid_t> users =
         ::geteuid() == 0 ? std::vector<uid_t>{0, kNobody} : std::vector<uid_t>{::geteuid()};
     int saves = 0;
@@ -360,6 +360,8 @@ TEST_F(SmallDisks, ReplacementKeepsTheFileFlags) {
 // a round of saves takes about a millisecond, so that hundreds of kill
 // points fit in the time.
 fs::path KillFolderBase() {
+    // A run whose tests are on a disk of a given kind kills its saves there.
+    if (!test::TestDiskKind().empty()) return fs::temp_directory_path();
     std::error_code error;
     const fs::path ram = "/dev/shm";
     return fs::is_directory(ram, error) && ::access(ram.c_str(), W_OK) == 0

@@ -1,0 +1,258 @@
+#include "set/candidates.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "fleet/agent_plan.h"
+#include "fleet/device_options.h"
+#include "fleet/output_text.h"
+#include "settings/ini/ini_text.h"
+#include "settings/store/descriptor.h"
+
+namespace snmpcfg::set {
+
+namespace {
+
+// A file of a few candidates is small; a larger one is not what it claims to be.
+constexpr off_t kMaxCandidatesFileSize = 1024 * 1024;
+
+using Refusal = std::optional<std::string>;
+
+std::string Quoted(std::string_view text) { return "\"" + fleet::Printable(text) + "\""; }
+
+std::string Errno() { return std::strerror(errno); }
+
+// Why the file is not read, by its kind, owner or mode, if it is not;
+// otherwise its bytes are in `bytes`.
+Refusal ReadOwnFile(const std::string& path, std::string& bytes) {
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid()) return Errno();
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) return Errno();
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return "it belongs to another user, and it holds secrets";
+    if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return std::string("others may read or write it (mode ") + mode +
+               "), and it holds secrets: chmod go-rw it";
+    }
+    if (info.st_size > kMaxCandidatesFileSize) return "larger than 1 MiB";
+    bytes.assign(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t got = ::read(fd.Get(), bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return Errno();
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+    return std::nullopt;
+}
+
+bool SameKeyName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+const SettingsKey* KeyNamed(std::string_view name) {
+    for (const SettingsKey& key : kSettingsKeys) {
+        if (SameKeyName(key.name, name)) return &key;
+    }
+    return nullptr;
+}
+
+template <typename Code, std::size_t N>
+Refusal Coded(std::optional<Code>& field, const std::array<Choice<Code>, N>& table,
+              std::string_view key, const std::string& value) {
+    field = CodeOfText(table, value);
+    if (field) return std::nullopt;
+    return std::string(key) + " takes " + CodeList(table) + ", not " + Quoted(value);
+}
+
+// Sets the change that `key` makes; why it cannot, for a key that no
+// candidate may set or a value that the record cannot hold.
+Refusal SetKey(const SettingsKey& key, const std::string& value, Changes& c) {
+    const auto field = key.field;
+    if (field == &DeviceSettings::Version)
+        return Coded(c.version, kVersionChoices, key.name, value);
+    if (field == &DeviceSettings::AuthProtocol)
+        return Coded(c.authProtocol, kAuthProtocolChoices, key.name, value);
+    if (field == &DeviceSettings::PrivProtocol)
+        return Coded(c.privProtocol, kPrivProtocolChoices, key.name, value);
+    if (field == &DeviceSettings::AgentPort) {
+        const std::optional<int> port = fleet::NumberIn(std::string_view(value), 1, 65535);
+        if (!port) return "AgentPort takes a number from 1 to 65535, not " + Quoted(value);
+        c.port = std::to_string(*port);
+        return std::nullopt;
+    }
+    if (field == &DeviceSettings::ContextEngineID) {
+        const auto bytes = fleet::ContextEngineIdBytes(value);
+        if (const auto* bad = std::get_if<fleet::Unusable>(&bytes))
+            return "ContextEngineID: " + bad->reason;
+        c.contextEngineId = value;
+        return std::nullopt;
+    }
+    std::optional<std::string>* text = nullptr;
+    if (field == &DeviceSettings::SecurityName) text = &c.user;
+    if (field == &DeviceSettings::ContextName) text = &c.contextName;
+    for (const SecretKind& kind : kSecrets) {
+        if (kind.key == field) text = &c.secrets[static_cast<std::size_t>(kind.secret)];
+    }
+    if (text != nullptr) {
+        *text = value;
+        return std::nullopt;
+    }
+    switch (key.role) {
+        case KeyRole::Derived: return std::string(key.name) + " follows from the protocols";
+        case KeyRole::Stamp: return std::string(key.name) + " is set by every save";
+        case KeyRole::Setting:
+        case KeyRole::Secret: break;
+    }
+    if (field == &DeviceSettings::AgentIP) return "AgentIP names the device";
+    return "no candidate may set " + std::string(key.name);
+}
+
+template <typename T>
+Refusal Beside(std::optional<T>& mine, const std::optional<T>& common, std::string_view key) {
+    if (!common) return std::nullopt;
+    if (mine) return std::string(key);
+    mine = common;
+    return std::nullopt;
+}
+
+// The command line's changes added to a candidate's; the key that both set, if any.
+Refusal AddCommon(Changes& c, const Changes& common) {
+    for (const SecretKind& kind : kSecrets) {
+        const auto i = static_cast<std::size_t>(kind.secret);
+        for (const SettingsKey& key : kSettingsKeys) {
+            if (key.field != kind.key) continue;
+            if (auto both = Beside(c.secrets[i], common.secrets[i], key.name)) return both;
+        }
+    }
+    for (auto both :
+         {Beside(c.version, common.version, "Version"), Beside(c.port, common.port, "AgentPort"),
+          Beside(c.user, common.user, "SecurityName"),
+          Beside(c.authProtocol, common.authProtocol, "AuthProtocol"),
+          Beside(c.privProtocol, common.privProtocol, "PrivProtocol"),
+          Beside(c.contextEngineId, common.contextEngineId, "ContextEngineID"),
+          Beside(c.contextName, common.contextName, "ContextName")}) {
+        if (both) return both;
+    }
+    return std::nullopt;
+}
+
+// Why a line of the file is refused.
+struct LineRefusal {
+    std::size_t line;
+    std::string why;
+};
+
+class CandidatesText {
+public:
+    explicit CandidatesText(const Changes& common) : common_(common) {}
+
+    // Why the line is refused, if it is.
+    std::optional<LineRefusal> Take(const ini::TextLine& line) {
+        Refusal refused;
+        switch (line.kind) {
+            case ini::TextLine::Kind::Section:
+                if (auto last = Close()) return last;
+                refused = Section(line);
+                break;
+            case ini::TextLine::Kind::Key: refused = Key(line); break;
+            case ini::TextLine::Kind::Plain: refused = Plain(line); break;
+        }
+        if (!refused) return std::nullopt;
+        return LineRefusal{line.number, std::move(*refused)};
+    }
+
+    // Why the last candidate is refused, if it is, once every line is taken.
+    std::optional<LineRefusal> Finish() { return Close(); }
+
+    std::vector<Candidate> candidates;
+
+private:
+    // Blank lines and comments are let be.
+    static Refusal Plain(const ini::TextLine& line) {
+        const std::string_view text = ini::TrimBlanks(line.bytes);
+        if (text.empty() || text.front() == ';' || text.front() == '#') return std::nullopt;
+        return "neither a candidate's header nor a key";
+    }
+
+    Refusal Section(const ini::TextLine& line) {
+        if (line.name.empty()) return "a candidate without a name";
+        for (const Candidate& other : candidates) {
+            if (SameKeyName(other.name, line.name))
+                return "candidate " + Quoted(line.name) + " is given twice";
+        }
+        candidates.push_back({std::string(line.name), {}});
+        keys_.clear();
+        header_ = line.number;
+        return std::nullopt;
+    }
+
+    Refusal Key(const ini::TextLine& line) {
+        if (candidates.empty()) return "a key before the first candidate's header";
+        const std::string where = "candidate " + Quoted(candidates.back().name) + ": ";
+        const SettingsKey* key = KeyNamed(line.name);
+        if (key == nullptr) return where + Quoted(line.name) + " is not a key of the settings file";
+        for (const SettingsKey* seen : keys_) {
+            if (seen == key) return where + std::string(key->name) + " is given twice";
+        }
+        keys_.push_back(key);
+        // The value exactly as the settings file's reader would give it.
+        if (auto refused = SetKey(*key, ini::ReadResult(line.value, ""), candidates.back().changes))
+            return where + *refused;
+        return std::nullopt;
+    }
+
+    // The candidate whose lines end here, refused at its header.
+    std::optional<LineRefusal> Close() {
+        if (candidates.empty()) return std::nullopt;
+        Candidate& last = candidates.back();
+        const std::string name = "candidate " + Quoted(last.name);
+        if (last.changes.Empty()) return LineRefusal{header_, name + " sets nothing"};
+        if (auto both = AddCommon(last.changes, common_))
+            return LineRefusal{header_,
+                               name + " sets " + *both + ", which the command line changes too"};
+        return std::nullopt;
+    }
+
+    const Changes& common_;
+    std::vector<const SettingsKey*> keys_;  // of the last candidate
+    std::size_t header_ = 0;
+};
+
+}  // namespace
+
+std::variant<std::vector<Candidate>, std::string> ReadCandidates(const std::string& path,
+                                                                 const Changes& common) {
+    const std::string file = "candidates file " + fleet::Printable(path);
+    std::string bytes;
+    if (auto refused = ReadOwnFile(path, bytes)) return file + ": " + *refused;
+    CandidatesText text(common);
+    std::optional<LineRefusal> refused;
+    for (const ini::TextLine& line : ini::LinesOf(bytes)) {
+        if ((refused = text.Take(line))) break;
+    }
+    if (!refused) refused = text.Finish();
+    if (refused) return file + ", line " + std::to_string(refused->line) + ": " + refused->why;
+    if (text.candidates.empty()) return file + " holds no candidate";
+    return std::move(text.candidates);
+}
+
+}  // namespace snmpcfg::set

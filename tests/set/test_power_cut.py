@@ -1,0 +1,143 @@
+"""snmpcfg-set over 1,000 devices on a file system whose power is cut at
+seeded points across the run, in its batches and between them; a
+longer exploration is bench/power_cut_bench.py."""
+
+import ctypes
+import errno
+import os
+import random
+import tempfile
+import unittest
+
+from power_cut_disk import PowerCutDisk, why_not_here
+from power_cut_run import Fleet
+from set_fixture import PROGRAM
+
+DEVICES = 1000
+SEED = int(os.environ.get("SNMPCFG_POWER_CUT_SEED", "25"))
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+@unittest.skipIf(why_not_here(), why_not_here())
+class PowerCutRuns(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory(dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+        self.fleet = Fleet(self.work.name, DEVICES)
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def test_every_change_reported_survives_the_cut(self):
+        total = self.fleet.boundaries()
+        generator = random.Random(SEED)
+        # The power goes at points drawn across the whole run, with nothing
+        # unflushed kept, and with a random half of it kept, as a disk that
+        # wrote some of its cache before the cut would; and once after the end.
+        points = [(generator.randrange(total), None) for _ in range(10)]
+        points += [(generator.randrange(total), generator.randrange(1 << 16)) for _ in range(6)]
+        points.append((None, None))
+        print("seed", SEED, "boundaries in a whole run", total)
+        for point, keep in points:
+            with self.subTest(point=point, keep=keep):
+                verdict = self.fleet.crash_at(point, keep)
+                self.assertEqual(verdict.faults[:10], [], "{} faults, {} changes lost".format(
+                    len(verdict.faults), verdict.lost))
+
+
+def flush_folder(folder):
+    descriptor = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    os.fsync(descriptor)
+    os.close(descriptor)
+
+
+def write(path, data, flush=False):
+    descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    os.write(descriptor, data)
+    if flush:
+        os.fsync(descriptor)
+    os.close(descriptor)
+
+
+def syncfs(path):
+    """syncfs(2) on the file system that holds `path`: its result."""
+    descriptor = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        return ctypes.CDLL(None, use_errno=True).syncfs(descriptor)
+    finally:
+        os.close(descriptor)
+
+
+@unittest.skipIf(why_not_here(), why_not_here())
+class PowerCutDiskPromise(unittest.TestCase):
+    """What the file system under the tests above keeps through a cut: what
+    was flushed, and nothing else."""
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.backing = os.path.join(self.work.name, "backing")
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def after_cut(self, steps, **cut):
+        """The backing folder's files after `steps` ran on the mount and the
+        power was cut: name -> bytes."""
+        os.makedirs(self.backing, exist_ok=True)
+        for name in os.listdir(self.backing):
+            os.unlink(os.path.join(self.backing, name))
+        with open(os.path.join(self.backing, "old"), "wb") as old:
+            old.write(b"old")
+        with PowerCutDisk(self.backing, os.path.join(self.work.name, "mount"), **cut) as disk:
+            steps(disk.point)
+        files = {}
+        for name in os.listdir(self.backing):
+            with open(os.path.join(self.backing, name), "rb") as source:
+                files[name] = source.read()
+        return files
+
+    def test_only_what_was_flushed_survives(self):
+        def replaced(flush_file, flush_names):
+            def steps(point):
+                write(point + "/tmp", b"new", flush_file)
+                os.rename(point + "/tmp", point + "/old")
+                if flush_names:
+                    flush_folder(point)
+            return steps
+
+        cases = [
+            ("a write, not flushed", lambda p: write(p + "/old", b"new"), {"old": b"old"}),
+            ("a write, flushed", lambda p: write(p + "/old", b"new", True), {"old": b"new"}),
+            ("a write and syncfs, which the kernel answers without asking",
+             lambda p: (write(p + "/old", b"new"), self.assertEqual(syncfs(p), 0)),
+             {"old": b"old"}),
+            ("a new file flushed, its folder not", lambda p: write(p + "/made", b"x", True),
+             {"old": b"old"}),
+            ("a new file and its folder flushed",
+             lambda p: (write(p + "/made", b"x", True), flush_folder(p)),
+             {"old": b"old", "made": b"x"}),
+            ("a rename, its folder not flushed", replaced(True, False), {"old": b"old"}),
+            ("a rename and its folder flushed", replaced(True, True), {"old": b"new"}),
+            ("a rename whose bytes were not flushed", replaced(False, True), {"old": b""}),
+        ]
+        for name, steps, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.after_cut(steps), expected)
+
+    def test_after_the_cut_point_every_request_fails(self):
+        def steps(point):
+            # Three requests that change or flush: the truncating open, the write, the fsync.
+            write(point + "/old", b"new", True)
+            with self.assertRaises(OSError) as refused:
+                write(point + "/old", b"newer", True)
+            self.assertEqual(refused.exception.errno, errno.EIO)
+        self.assertEqual(self.after_cut(steps, cut_after=3), {"old": b"new"})
+
+    def test_what_survives_unflushed_is_drawn_from_the_seed(self):
+        def steps(point):
+            for n in range(8):
+                write("{}/f{}".format(point, n), b"x", True)
+        kept = [self.after_cut(steps, keep_seed=seed) for seed in (1, 1, 2)]
+        self.assertEqual(kept[0], kept[1])
+        self.assertNotEqual(kept[0], kept[2])
+        self.assertLess(len(kept[0]), 9)
+        self.assertGreater(len(kept[0]), 1)
