@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,12 +64,26 @@ int main(int argc, char* argv[]) {
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
+    // The child tells of a failed exec through a pipe that a successful one
+    // closes, so that a wrong path ends the run instead of a wait for a map.
+    int execFailed[2];
+    if (pipe2(execFailed, O_CLOEXEC) != 0) return 2;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
         execv(argv[1], argv + 1);
+        const int error = errno;
+        (void)!write(execFailed[1], &error, sizeof error);
         _exit(127);
     }
+    close(execFailed[1]);
+    int error = 0;
+    if (read(execFailed[0], &error, sizeof error) > 0) {
+        std::fprintf(stderr, "first_map: cannot run %s: %s\n", argv[1], std::strerror(error));
+        waitpid(child, nullptr, 0);
+        return 2;
+    }
+    close(execFailed[0]);
     const xcb_window_t window = WaitForMap(c);
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;

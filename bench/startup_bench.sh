@@ -5,9 +5,18 @@
 #   peak  memory, the "Maximum resident set size" of /usr/bin/time -v
 # Runs alternate between the two programs; the medians and their ratios
 # (program / bare window) are printed at the end.
-# Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (defaults: build 20)
+# With --instructions, each program instead runs once under valgrind's
+# callgrind, which counts the instructions it carries out before it asks for
+# its window to be mapped: the same count on every run, whatever else the
+# machine is doing, where the times above vary by a few per cent.
+# Usage: bench/startup_bench.sh [--instructions] [BUILD_DIR] [RUNS]   (defaults: build 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+count_instructions=
+if [[ ${1:-} == --instructions ]]; then
+  count_instructions=1
+  shift
+fi
 build=${1:-build}
 runs=${2:-20}
 program=$build/snmpcfg
@@ -50,6 +59,25 @@ measure() {
   [[ -n $ms && -n $kb ]] || { echo "no measurement for $1" >&2; exit 1; }
   echo "$ms $kb"
 }
+
+# Prints the instructions that one start carries out before its first map.
+instructions() {
+  local out=$work/callgrind.out
+  rm -f "$out"*
+  "$launcher" "$(command -v valgrind)" --tool=callgrind --dump-before=xcb_map_window \
+    --callgrind-out-file="$out" "$@" >/dev/null 2>&1
+  awk '$1 == "totals:" { print $2 }' "$out.1"
+}
+
+if [[ -n $count_instructions ]]; then
+  command -v valgrind >/dev/null || { echo "missing valgrind" >&2; exit 1; }
+  program_count=$(instructions "${program_command[@]}")
+  bare_count=$(instructions "${bare_command[@]}")
+  [[ -n $program_count && -n $bare_count ]] || { echo "no instruction count" >&2; exit 1; }
+  awk -v p="$program_count" -v b="$bare_count" 'BEGIN {
+    printf "instructions before the first map: program %d, bare window %d, ratio %.3f\n", p, b, p / b }'
+  exit 0
+fi
 
 # One start of each, not counted, so that both find the caches filled.
 measure "${program_command[@]}" >/dev/null

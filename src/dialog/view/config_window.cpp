@@ -30,8 +30,12 @@ constexpr Qt::WindowFlags kFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::Wi
 // condensed face at the layout's 11-pixel character height, else the plain
 // face a pixel smaller.
 QFont DialogFont() {
-    const bool condensed = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"));
-    QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
+    // The installed families are listed, not matched: a match would ask
+    // fontconfig to resolve the name as an alias, which costs more than the
+    // whole list.
+    const QString condensedFace = QStringLiteral("DejaVu Sans Condensed");
+    const bool condensed = QFontDatabase::families().contains(condensedFace, Qt::CaseInsensitive);
+    QFont font(condensed ? condensedFace : QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(condensed ? 11 : 10);
     return font;

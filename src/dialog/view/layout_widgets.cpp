@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QtMath>
 #include <algorithm>
 #include <limits>
 
@@ -69,7 +72,7 @@ QWidget* MakeScrollBox(QWidget* parent) {
 QWidget* MakeStatusBar(QWidget* parent, const Item& item, LayoutWidgets& built) {
     auto* bar = new QWidget(parent);
     SetAccessibleRole(*bar, QAccessible::StatusBar);
-    bar->setFont(QApplication::font());               // the system's font, not the dialog's
+    bar->setFont(QApplication::font());  // the system's font, not the dialog's
     const std::array<QRect, 2> places = {
         QRect(0, 0, layout::kStatusPanel0Width, item.height),
         QRect(layout::kStatusPanel0Width, 0, item.width - layout::kStatusPanel0Width, item.height)};
@@ -93,10 +96,24 @@ QWidget* MakeLabel(QWidget* parent, const Item& item) {
     QFont spacing;  // only the spacing is set: the rest comes from the window
     spacing.setWordSpacing(-1);
     label->setFont(spacing);
-    label->move(item.left, item.top);
-    label->adjustSize();  // labels size themselves to their caption
+    // Labels size themselves to their one-line caption. One measure of the
+    // line gives what QLabel's size hint finds by laying it out three times.
+    const QFontMetricsF metrics(label->font());
+    label->setGeometry(item.left, item.top, qCeil(metrics.horizontalAdvance(label->text())),
+                       qCeil(metrics.height()));
     return label;
 }
+
+// A password box hides each character behind a "*"; Qt's looks draw a dot.
+// A style sheet would say the same at many times the cost of polishing.
+class StarMask : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 // No box limits the length of its text; Qt's line edits would cut it at 32,767.
 void LiftLengthLimit(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
@@ -107,7 +124,9 @@ QWidget* MakeEdit(QWidget* parent, const Item& item) {
     edit->setText(ToQString(item.text));
     if (item.kind == Kind::MaskedEdit) {
         edit->setEchoMode(QLineEdit::Password);
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+        auto* look = new StarMask;
+        look->setParent(edit);
+        edit->setStyle(look);
     }
     return edit;
 }
@@ -180,8 +199,8 @@ QWidget* MakeWidget(QWidget* parent, const Item& item, LayoutWidgets& built) {
 // its content.
 QWidget* ContentOf(QWidget* widget) {
     if (auto* box = qobject_cast<QScrollArea*>(widget)) return box->widget();
-    if (auto* content = widget->findChild<QWidget*>(QLatin1String(kGroupContent),
-                                                    Qt::FindDirectChildrenOnly)) {
+    if (auto* content =
+            widget->findChild<QWidget*>(QLatin1String(kGroupContent), Qt::FindDirectChildrenOnly)) {
         return content;
     }
     return widget;
