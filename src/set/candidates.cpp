@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "fleet/agent_plan.h"
 #include "fleet/device_options.h"
@@ -59,18 +60,9 @@ Refusal ReadOwnFile(const std::string& path, std::string& bytes) {
     return std::nullopt;
 }
 
-bool SameKeyName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 const SettingsKey* KeyNamed(std::string_view name) {
     for (const SettingsKey& key : kSettingsKeys) {
-        if (SameKeyName(key.name, name)) return &key;
+        if (ini::SameName(key.name, name)) return &key;
     }
     return nullptr;
 }
@@ -126,33 +118,13 @@ Refusal SetKey(const SettingsKey& key, const std::string& value, Changes& c) {
     return "no candidate may set " + std::string(key.name);
 }
 
-template <typename T>
-Refusal Beside(std::optional<T>& mine, const std::optional<T>& common, std::string_view key) {
-    if (!common) return std::nullopt;
-    if (mine) return std::string(key);
-    mine = common;
-    return std::nullopt;
-}
-
-// The command line's changes added to a candidate's; the key that both set, if any.
-Refusal AddCommon(Changes& c, const Changes& common) {
-    for (const SecretKind& kind : kSecrets) {
-        const auto i = static_cast<std::size_t>(kind.secret);
-        for (const SettingsKey& key : kSettingsKeys) {
-            if (key.field != kind.key) continue;
-            if (auto both = Beside(c.secrets[i], common.secrets[i], key.name)) return both;
-        }
-    }
-    for (auto both :
-         {Beside(c.version, common.version, "Version"), Beside(c.port, common.port, "AgentPort"),
-          Beside(c.user, common.user, "SecurityName"),
-          Beside(c.authProtocol, common.authProtocol, "AuthProtocol"),
-          Beside(c.privProtocol, common.privProtocol, "PrivProtocol"),
-          Beside(c.contextEngineId, common.contextEngineId, "ContextEngineID"),
-          Beside(c.contextName, common.contextName, "ContextName")}) {
-        if (both) return both;
-    }
-    return std::nullopt;
+// The key that a candidate and the command line both set, if any.
+Refusal SetByBoth(const Changes& c, const Changes& common) {
+    Refusal both;
+    ForEachField(c, common, [&](const auto& mine, const auto& theirs, std::string_view key) {
+        if (!both && mine && theirs) both = std::string(key);
+    });
+    return both;
 }
 
 // Why a line of the file is refused.
@@ -196,7 +168,7 @@ private:
     Refusal Section(const ini::TextLine& line) {
         if (line.name.empty()) return "a candidate without a name";
         for (const Candidate& other : candidates) {
-            if (SameKeyName(other.name, line.name))
+            if (ini::SameName(other.name, line.name))
                 return "candidate " + Quoted(line.name) + " is given twice";
         }
         candidates.push_back({std::string(line.name), {}});
@@ -226,7 +198,7 @@ private:
         Candidate& last = candidates.back();
         const std::string name = "candidate " + Quoted(last.name);
         if (last.changes.Empty()) return LineRefusal{header_, name + " sets nothing"};
-        if (auto both = AddCommon(last.changes, common_))
+        if (auto both = SetByBoth(last.changes, common_))
             return LineRefusal{header_,
                                name + " sets " + *both + ", which the command line changes too"};
         return std::nullopt;
@@ -253,6 +225,15 @@ std::variant<std::vector<Candidate>, std::string> ReadCandidates(const std::stri
     if (refused) return file + ", line " + std::to_string(refused->line) + ": " + refused->why;
     if (text.candidates.empty()) return file + " holds no candidate";
     return std::move(text.candidates);
+}
+
+void AddCommonChanges(std::vector<Candidate>& candidates, const Changes& common) {
+    for (Candidate& candidate : candidates) {
+        ForEachField(candidate.changes, common,
+                     [](auto& mine, const auto& theirs, std::string_view) {
+                         if (!mine) mine = theirs;
+                     });
+    }
 }
 
 }  // namespace snmpcfg::set

@@ -1,14 +1,15 @@
 #include "set/changes.h"
 
-#include <algorithm>
+#include <string_view>
 
 namespace snmpcfg::set {
 
 bool Changes::Empty() const {
-    const bool noSecret = std::none_of(secrets.begin(), secrets.end(),
-                                       [](const auto& secret) { return secret.has_value(); });
-    return noSecret && !version && !port && !user && !authProtocol && !privProtocol &&
-           !contextEngineId && !contextName;
+    bool empty = true;
+    ForEachField(*this, *this, [&](const auto& field, const auto&, std::string_view) {
+        empty = empty && !field.has_value();
+    });
+    return empty;
 }
 
 }  // namespace snmpcfg::set

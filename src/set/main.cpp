@@ -34,7 +34,7 @@ int Set(SetOptions& options) {
     const fleet::DeviceOptions& devices = options.devices;
     SetRunSettings settings;
     if (!options.candidatesFile.empty()) {
-        auto candidates = ReadCandidates(options.candidatesFile, options.changes);
+        auto candidates = ReadCandidates(options.candidatesFile, ChangesGiven(options));
         if (const auto* refused = std::get_if<std::string>(&candidates)) {
             std::fprintf(stderr, "snmpcfg-set: %s\n", refused->c_str());
             return kUsageError;
@@ -54,6 +54,7 @@ int Set(SetOptions& options) {
         std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
         return error->usage ? kUsageError : kSomeNotChanged;
     }
+    AddCommonChanges(settings.candidates, options.changes);
     settings.create = options.create;
     settings.dryRun = options.dryRun;
     settings.verify = options.verify;

@@ -282,4 +282,11 @@ std::string SetUsage() {
            "any was not, 2 for a usage error.\n";
 }
 
+Changes ChangesGiven(const SetOptions& options) {
+    Changes given = options.changes;
+    for (const SecretSource& source : options.secretSources)
+        given.secrets[static_cast<std::size_t>(source.secret)].emplace();
+    return given;
+}
+
 }  // namespace snmpcfg::set

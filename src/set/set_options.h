@@ -28,6 +28,10 @@ struct SetOptions {
     bool replaceWorking = false;
 };
 
+// The command line's changes with each secret that it gives counted as set
+// though not yet read: what a candidate may not set beside them.
+Changes ChangesGiven(const SetOptions& options);
+
 struct ParsedSetCommand {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;

@@ -179,6 +179,21 @@ class Candidates(unittest.TestCase):
         self.assertEqual(dict(read_record(self.folder + SECOND + ".cfg"))["GetCommStr"], RIGHT)
         self.assertFalse(os.path.exists(self.folder + SILENT + ".cfg"))
 
+    def test_the_command_lines_secrets_go_with_the_candidate(self):
+        self.community_file(SECOND)
+        path = self.candidates("[one]\nGetCommStr={}\n".format(RIGHT))
+        write = write_private(self.folder + "write-community", "new-write-community-5\n")
+        result = self.set("--candidates=" + path, "--write-community=" + write, SECOND)
+
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertTrue(result.stdout.startswith(SECOND + ": changed to candidate \"one\""),
+                        result.stdout)
+        self.assertIn("SetCommStr (changed)", result.stdout)
+        record = dict(read_record(self.folder + SECOND + ".cfg"))
+        self.assertEqual((record["GetCommStr"], record["SetCommStr"]),
+                         (RIGHT, "new-write-community-5"))
+        self.assertNotIn("new-write-community-5", result.stdout + result.stderr)
+
     def test_replace_working_and_dry_run(self):
         v2c_file(self.folder, SAVED_OK, port=self.port, community=RIGHT)
         path = self.candidates("[same]\nGetCommStr={}\n".format(RIGHT))
@@ -224,6 +239,8 @@ class CandidatesFile(unittest.TestCase):
         before = bytes_of(device)
         name = folder.name + "/candidates.ini"
         good = "[one]\nGetCommStr=x\n"
+        secret = folder.name + "/auth-password"
+        write_private(secret, "auth-secret\n", 0o600)
         cases = [
             ("read by others", good, 0o644, [], "others may read or write it (mode 0644)"),
             ("written by the group", good, 0o620, [], "(mode 0620)"),
@@ -246,6 +263,9 @@ class CandidatesFile(unittest.TestCase):
             ("no candidate", "; nothing\n", 0o600, [], "holds no candidate"),
             ("the command line too", "[one]\nAgentPort=1161\n", 0o600, ["--port", "2161"],
              "candidate \"one\" sets AgentPort, which the command line changes too"),
+            ("a secret on the command line too", "[one]\nAuthPassword=x\n", 0o600,
+             ["--auth-password=" + secret],
+             "candidate \"one\" sets AuthPassword, which the command line changes too"),
             ("without candidates", None, 0o600, ["--replace-working", "--port", "2"],
              "--replace-working needs --candidates"),
         ]

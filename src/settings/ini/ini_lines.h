@@ -38,10 +38,6 @@ Line LineAt(std::string_view text, std::size_t from);
 // holds.
 std::string_view UpToNul(std::string_view text);
 
-// Names match with ASCII letters folded; bytes of 128 and above match only
-// themselves.
-bool SameName(std::string_view a, std::string_view b);
-
 // What one line means. A section line's first non-blank byte is "[" and its
 // name runs to the last "]"; any other line with "=" is a key line, its name
 // before the first "=" and its value after it. Names and values end at a NUL

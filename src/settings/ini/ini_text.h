@@ -14,6 +14,10 @@
 
 namespace snmpcfg::ini {
 
+// Whether two section or key names are the same to the reader: ASCII
+// letters match in either case; bytes of 128 and above match only themselves.
+bool SameName(std::string_view a, std::string_view b);
+
 // Without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);
 

@@ -71,6 +71,14 @@ inline constexpr std::array<SettingsKey, 16> kSettingsKeys = {{
     {"SecurityModel", &DeviceSettings::SecurityModel, KeyRole::Stamp},
 }};
 
+// The key that holds `field`.
+constexpr std::string_view KeyOf(std::string DeviceSettings::*field) {
+    for (const SettingsKey& key : kSettingsKeys) {
+        if (key.field == field) return key.name;
+    }
+    return {};
+}
+
 // The codes stored, as decimal text, under Version, AuthProtocol,
 // PrivProtocol and SecurityLevel. Version stores SNMP's own version numbers.
 inline constexpr std::array<std::string_view, 4> kCodedKeys = {"Version", "AuthProtocol",
