@@ -108,6 +108,9 @@ QWidget* MakeLabel(QWidget* parent, const Item& item) {
 // A style sheet would say the same at many times the cost of polishing.
 class StarMask : public QProxyStyle {
 public:
+    // In the look that every other box has, which may not be the desktop's.
+    StarMask() : QProxyStyle(QApplication::style()->name()) {}
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returned) const override {
         if (hint == SH_LineEdit_PasswordCharacter) return '*';
