@@ -47,12 +47,13 @@ void NotChanged(SetResult& result, std::string reason) {
 StartedDevice DeviceWork::Start(const std::string& address,
                                 std::chrono::milliseconds lockWait) const {
     const bool candidates = !settings_.candidates.empty();
-    const bool forSave = !settings_.dryRun && !settings_.verify && !candidates;
+    // A dry run opens the file as a save would, to tell of one it could not make.
+    const bool forSave = !settings_.verify && !candidates;
     Loaded loaded;
     const std::error_code error = Load(address, forSave, lockWait, loaded);
     if (candidates) return Read(address, loaded, error);
     StartedDevice device = Change(address, loaded, error, changes_);
-    if (!ChangePending(device) || settings_.dryRun) return device;
+    if (!ChangePending(device)) return device;
     if (settings_.verify) return device;  // saved once its agent answers
     Write(std::move(loaded), device);
     return device;
@@ -155,6 +156,7 @@ void DeviceWork::Write(Loaded loaded, StartedDevice& device) const {
     const std::string& address = device.result.address;
     if (loaded.unwritable)
         return NotChanged(device.result, FileFailure(address, loaded.unwritable));
+    if (settings_.dryRun) return;
     files_.RemoveLeftTemporaries(loaded.held);
     try {
         PrepareDeviceSettings(device.record, std::move(loaded.held), device.replacement);

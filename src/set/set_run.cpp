@@ -302,11 +302,10 @@ private:
         }
         device.result = std::move(device.trial->Result());
         device.record = device.trial->Record();
-        if (settings_.dryRun) return Settle(index, std::nullopt);
         SaveAnswered(index, kNoWait);
     }
 
-    // A record that its agent answered is saved, or with --dry-run shown only.
+    // A record that its agent answered is saved, or with --dry-run checked and shown only.
     void Verified(std::size_t index, fleet::QueryOutcome outcome) {
         Device& device = devices_.at(index);
         assert(device.stage == Stage::Asking);
@@ -315,7 +314,6 @@ private:
         if (outcome.verdict != fleet::Verdict::Ok) {
             return Settle(index, "the agent does not answer the new settings: " + outcome.reason);
         }
-        if (settings_.dryRun) return Settle(index, std::nullopt);
         SaveAnswered(index, kNoWait);
     }
 
@@ -334,7 +332,7 @@ private:
         saved.result.tries = std::move(device.result.tries);
         device.result = std::move(saved.result);
         const Status status = device.result.status;
-        if (status == Status::NotChanged || status == Status::AlreadySet)
+        if (status == Status::NotChanged || status == Status::AlreadySet || settings_.dryRun)
             return Settle(index, std::nullopt);
         Batch(index, std::move(device.result), std::move(saved.replacement));
     }

@@ -151,7 +151,8 @@ class Files(unittest.TestCase):
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
 class StoreRefusals(unittest.TestCase):
     """The store's hostile-folder and failure cases, met through this program:
-    each device is reported with the system's reason and its file stays."""
+    each device is reported with the system's reason and its file stays, and
+    a dry run reports them alike."""
 
     def test_each_refusal_names_its_reason(self):
         with tempfile.TemporaryDirectory() as work:
@@ -171,14 +172,17 @@ class StoreRefusals(unittest.TestCase):
                 os.symlink(read_only, folder + "shared/10.0.1.5.cfg")
                 os.lchown(folder + "shared/10.0.1.5.cfg", 65534, 65534)
             before = snapshot(folder)
-            result = run("--folder", folder, "--port", "1161", *cases)
-            self.assertEqual(result.returncode, 1)
-            lines = result.stdout.splitlines()
-            self.assertEqual(len(lines), len(cases), result.stdout)
-            for line, (address, reason) in zip(lines, cases.items()):
-                self.assertTrue(line.startswith(address + ": not changed, "), line)
-                self.assertIn(reason, line)
-            self.assertEqual(snapshot(folder), before)
+            # A dry run tells of the same refusals as the run it stands for.
+            for dry in ([], ["--dry-run"]):
+                with self.subTest(dry=dry):
+                    result = run("--folder", folder, *dry, "--port", "1161", *cases)
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stdout.splitlines()
+                    self.assertEqual(len(lines), len(cases), result.stdout)
+                    for line, (address, reason) in zip(lines, cases.items()):
+                        self.assertTrue(line.startswith(address + ": not changed, "), line)
+                        self.assertIn(reason, line)
+                    self.assertEqual(snapshot(folder), before)
             if os.getuid() == 0:
                 linked = run("--folder", folder + "shared/", "--port", "1161", "10.0.1.5")
                 self.assertIn("10.0.1.5: not changed, cannot read the settings file", linked.stdout)
