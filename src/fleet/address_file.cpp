@@ -148,4 +148,12 @@ std::optional<std::string> ReadAddressFile(const std::string& from,
     return std::nullopt;
 }
 
+bool ReadsStandardInput(const std::string& from) {
+    if (from == "-") return true;
+    struct stat named {};
+    struct stat input {};
+    return ::stat(from.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
+           named.st_dev == input.st_dev && named.st_ino == input.st_ino;
+}
+
 }  // namespace snmpcfg::fleet

@@ -23,4 +23,8 @@ inline constexpr std::size_t kLargestAddressFile = 64 * 1024 * 1024;
 std::optional<std::string> ReadAddressFile(const std::string& from,
                                            std::vector<std::string>& addresses);
 
+// Whether reading `from` ("-", or a name such as /dev/stdin or
+// /proc/self/fd/0 for the same file) reads the program's standard input.
+bool ReadsStandardInput(const std::string& from);
+
 }  // namespace snmpcfg::fleet

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "fleet/address_file.h"
 #include "fleet/agent_plan.h"
 #include "settings/record/settings_text.h"
 
@@ -215,9 +216,11 @@ std::optional<std::string> SecretSourceError(const std::vector<SecretSource>& so
 
 // Both would read standard input, and neither could tell where the other ends.
 bool ListAndSecretFromInput(const SetOptions& options) {
-    return options.devices.addressFile == "-" &&
-           std::any_of(options.secretSources.begin(), options.secretSources.end(),
-                       [](const SecretSource& source) { return source.from == "-"; });
+    return !options.devices.addressFile.empty() &&
+           fleet::ReadsStandardInput(options.devices.addressFile) &&
+           std::any_of(
+               options.secretSources.begin(), options.secretSources.end(),
+               [](const SecretSource& source) { return fleet::ReadsStandardInput(source.from); });
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ class UnusableLists(Work):
             (["--addresses", good, "--all"], None, False, "--all and --addresses cannot be combined" + usage),
             (["--addresses=-", "--write-community=-"], "10.0.0.1\n", False,
              "standard input cannot give both the addresses and a secret" + usage),
+            # Standard input by another name is standard input too.
+            (["--addresses=/dev/stdin", "--write-community=-"], "10.0.0.1\n", False,
+             "standard input cannot give both the addresses and a secret" + usage),
+            (["--addresses=-", "--auth-password=/proc/self/fd/0"], "10.0.0.1\n", False,
+             "standard input cannot give both the addresses and a secret" + usage),
         ]
         before = snapshot(folder)
         for arguments, input, by_nobody, error in cases:
