@@ -1,10 +1,11 @@
-"""OK on a settings file that cannot be written, on the built program: the
-message box answers it, the window stays open, Esc then ends the program with
+"""OK on a settings file that cannot be written, or not made durable, on the
+built program: the message box answers it, the window stays open, Esc then ends the program with
 exit code 0, and nothing was created or changed."""
 
 import os
 import unittest
 
+import power_cut_disk
 from x11_session import SessionTest, exit_code
 
 
@@ -41,6 +42,25 @@ class SaveFailures(SessionTest):
         self.assertEqual((after.st_ino, after.st_mtime_ns, after.st_mode),
                          (before.st_ino, before.st_mtime_ns, before.st_mode))
         self.assertEqual(os.listdir(self.folder), ["10.0.0.1.cfg"])
+
+    def test_a_folder_that_cannot_be_made_durable_fails_the_save(self):
+        """On a file system that fails the flush of a folder, the new file's
+        name never becomes durable: OK says the save failed instead of
+        closing the window, and after a power cut the file holds the record
+        as it was."""
+        reason = power_cut_disk.why_not_here()
+        if reason:
+            self.skipTest(reason)
+        backing = self.folder + "backing/"
+        os.mkdir(backing)
+        with open(backing + "10.0.0.1.cfg", "wb") as f:
+            f.write(RECORD)
+        with power_cut_disk.PowerCutDisk(backing, self.folder + "disk",
+                                         fail_folder_flush=True) as disk:
+            self.ok_is_answered_and_escape_ends(disk.point + "/")
+            disk.cut()
+        with open(backing + "10.0.0.1.cfg", "rb") as f:
+            self.assertEqual(f.read(), RECORD)
 
     def test_root_save_through_a_link_that_a_user_swapped_in_is_refused(self):
         """Root opens the dialog on a folder that nobody made in a shared
