@@ -4,12 +4,13 @@
 #   time  from just before the process starts to its window's first map
 #   peak  memory, the "Maximum resident set size" of /usr/bin/time -v
 # Runs alternate between the two programs; the medians and their ratios
-# (program / bare window) are printed at the end.
+# (program / bare window) are printed at the end, with the median of each
+# start's ratio to the bare start beside it and how far that may be off.
 # With --instructions, each program instead runs once under valgrind's
 # callgrind, which counts the instructions it carries out before it asks for
 # its window to be mapped: the same count on every run, whatever else the
 # machine is doing, where the times above vary by a few per cent.
-# Usage: bench/startup_bench.sh [--instructions] [BUILD_DIR] [RUNS]   (defaults: build 20)
+# Usage: bench/startup_bench.sh [--instructions] [BUILD_DIR] [RUNS]   (defaults: build 100)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count_instructions=
@@ -18,7 +19,7 @@ if [[ ${1:-} == --instructions ]]; then
   shift
 fi
 build=${1:-build}
-runs=${2:-20}
+runs=${2:-100}
 program=$build/snmpcfg
 bare=$build/bench/bare_dialog
 launcher=$build/bench/first_map
@@ -94,14 +95,24 @@ for ((i = 1; i <= runs; i++)); do
 done
 
 python3 - "$work/results" <<'PY'
-import statistics, sys
+import random, statistics, sys
 rows = [line.split() for line in open(sys.argv[1])]
-def median(who, column):
-    return statistics.median(float(r[column]) for r in rows if r[0] == who)
-runs = sum(1 for r in rows if r[0] == "program")
-t_program, t_bare = median("program", 1), median("bare", 1)
-m_program, m_bare = median("program", 2), median("bare", 2)
+def values(who, column):
+    return [float(r[column]) for r in rows if r[0] == who]
+runs = len(values("program", 1))
+t_program, t_bare = values("program", 1), values("bare", 1)
+m_program, m_bare = statistics.median(values("program", 2)), statistics.median(values("bare", 2))
+# Each start of the program is paired with the bare window's start beside it,
+# so that a slower moment of the machine counts against both; the interval
+# is the 5th to 95th percentile of the pairs' median over resamples.
+pairs = [p / b for p, b in zip(t_program, t_bare)]
+resampled = sorted(statistics.median(random.choices(pairs, k=len(pairs))) for _ in range(2000))
+low, high = resampled[len(resampled) // 20], resampled[len(resampled) * 19 // 20]
 print(f"runs per program: {runs}")
-print(f"time to first map, median: program {t_program:.1f} ms, bare window {t_bare:.1f} ms, ratio {t_program / t_bare:.2f}")
+print(f"time to first map, median: program {statistics.median(t_program):.1f} ms, "
+      f"bare window {statistics.median(t_bare):.1f} ms, "
+      f"ratio {statistics.median(t_program) / statistics.median(t_bare):.3f}")
+print(f"time ratio of each start to the bare one beside it, median: {statistics.median(pairs):.3f} "
+      f"(90% interval {low:.3f} to {high:.3f})")
 print(f"peak memory, median:       program {m_program:.0f} kB, bare window {m_bare:.0f} kB, ratio {m_program / m_bare:.2f}")
 PY
