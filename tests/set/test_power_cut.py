@@ -27,16 +27,29 @@ class PowerCutRuns(unittest.TestCase):
     def tearDown(self):
         self.work.cleanup()
 
-    def test_every_change_reported_survives_the_cut(self):
+    # Every change reported survives a cut at points drawn across the whole
+    # run, with nothing unflushed kept, and with a random half of it kept,
+    # as a disk that wrote some of its cache before the cut would; and a cut
+    # after the end. Three tests, so that they run side by side.
+    def test_cuts_that_keep_nothing_unflushed(self):
+        self.cut_at_each(self.points()[0])
+
+    def test_cuts_that_keep_a_random_half_of_the_unflushed(self):
+        self.cut_at_each(self.points()[1])
+
+    def test_a_cut_after_the_end(self):
+        self.cut_at_each([(None, None)])
+
+    def points(self):
+        """The same seeded points in every test: (boundary, keep seed) pairs."""
         total = self.fleet.boundaries()
         generator = random.Random(SEED)
-        # The power goes at points drawn across the whole run, with nothing
-        # unflushed kept, and with a random half of it kept, as a disk that
-        # wrote some of its cache before the cut would; and once after the end.
-        points = [(generator.randrange(total), None) for _ in range(10)]
-        points += [(generator.randrange(total), generator.randrange(1 << 16)) for _ in range(6)]
-        points.append((None, None))
         print("seed", SEED, "boundaries in a whole run", total)
+        nothing_kept = [(generator.randrange(total), None) for _ in range(10)]
+        half_kept = [(generator.randrange(total), generator.randrange(1 << 16)) for _ in range(6)]
+        return nothing_kept, half_kept
+
+    def cut_at_each(self, points):
         for point, keep in points:
             with self.subTest(point=point, keep=keep):
                 verdict = self.fleet.crash_at(point, keep)
