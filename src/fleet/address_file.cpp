@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fleet/output_text.h"
+#include "settings/ini/ini_text.h"
 #include "settings/store/descriptor.h"
 
 namespace snmpcfg::fleet {
@@ -25,13 +26,6 @@ struct LineProblem {
     std::size_t line = 0;
     std::string reason;
 };
-
-std::string_view WithoutBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // A blank or a control character inside what should be one address: two
 // addresses on a line, a comment after one, a file that is no address list.
@@ -88,7 +82,7 @@ private:
         if (line.find('\0') != std::string_view::npos)
             return LineProblem{number_, "the line holds a NUL byte"};
         if (line.ends_with('\r')) line.remove_suffix(1);
-        line = WithoutBlanks(line);
+        line = ini::TrimBlanks(line);
         if (line.empty() || line.front() == '#') return std::nullopt;
         if (HoldsMoreThanAnAddress(line)) {
             return LineProblem{number_,
