@@ -1,6 +1,7 @@
 // Feeds arbitrary file bytes and names to the INI reader and to the write
 // planner. A read must give the default as passed or at most 4095 trimmed
-// bytes; a planned write must leave every other line alone and read back.
+// bytes; a planned write must leave every other line alone and read back,
+// the very same bytes exactly when ValueLossOf finds no loss.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -23,7 +24,7 @@ void CheckRead(std::string_view text, const std::string& section, const std::str
     std::string result = ReadValue(text, section, key, defaultValue);
     Check(result == ReadValue(text, section, key, defaultValue));
     if (result == defaultValue) return;
-    Check(result.size() <= kReadBufferSize - 1);
+    Check(result.size() <= kLongestValue);
     Check(result.find('\0') == std::string::npos);
     if (!result.empty()) Check(!IsTrimmedEdge(result.front()) && !IsTrimmedEdge(result.back()));
     Lookup found = Find(text, TrimBlanks(UpToNul(section)), TrimBlanks(UpToNul(key)));
@@ -68,6 +69,7 @@ void CheckWrite(std::string_view text, const std::string& section, const std::st
     Lookup found = Find(text, TrimBlanks(section), TrimBlanks(key));
     if (plan.outcome == WritePlan::Outcome::Unchanged) {
         Check(found.keyLine && found.value == value);
+        Check((ReadValue(text, section, key, "") == value) == !ValueLossOf(value));
         return;
     }
     Check(plan.outcome == WritePlan::Outcome::Changed);
@@ -77,6 +79,7 @@ void CheckWrite(std::string_view text, const std::string& section, const std::st
     Check(again.keyLine && again.value == TrimBlanks(value));
     Check(PlanWrite(plan.content, section, key, TrimBlanks(value)).outcome ==
           WritePlan::Outcome::Unchanged);
+    Check((ReadValue(plan.content, section, key, "") == value) == !ValueLossOf(value));
 }
 
 }  // namespace

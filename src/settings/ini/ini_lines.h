@@ -11,10 +11,6 @@
 
 namespace snmpcfg::ini {
 
-// The reader hands back what fits a buffer of this size, its last byte the
-// terminating zero.
-inline constexpr std::size_t kReadBufferSize = 4096;
-
 // One line of a text: its bytes are [begin, end), its line end [end, next).
 // The last line may have no line end (end == next).
 struct Line {

@@ -169,6 +169,16 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first);
 }
 
+std::optional<ValueLoss> ValueLossOf(std::string_view value) {
+    if (HoldsLineBreakOrNul(value)) return ValueLoss::LineBreakOrNul;
+    // What ReadResult trims; of those bytes, blanks and tabs are told apart.
+    if (Trim(value).size() != value.size())
+        return TrimBlanks(value).size() != value.size() ? ValueLoss::BlankAtEnd
+                                                        : ValueLoss::ControlAtEnd;
+    if (value.size() > kLongestValue) return ValueLoss::TooLong;
+    return std::nullopt;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return FoldAscii(x) == FoldAscii(y);
@@ -230,6 +240,8 @@ std::vector<TextLine> LinesOf(std::string_view text) {
                                                                : TextLine::Kind::Plain;
         line.name = meaning.name;
         line.value = meaning.value;
+        if (meaning.kind == LineMeaning::Kind::Key)
+            line.valueBytes = TrimBlanks(line.bytes.substr(meaning.valueBegin));
         lines.push_back(line);
     }
     return lines;
@@ -268,7 +280,7 @@ Lookup Find(std::string_view text, std::string_view section, std::string_view ke
 std::string ReadResult(std::optional<std::string_view> found, const std::string& defaultValue) {
     std::string_view buffer = found ? UpToNul(*found) : UpToNul(defaultValue);
     if (buffer.empty()) return defaultValue;
-    return Trim(buffer.substr(0, kReadBufferSize - 1));
+    return Trim(buffer.substr(0, kLongestValue));
 }
 
 std::string ReadFromSection(std::string_view text, const SectionSpan& span, std::string_view key,

@@ -21,6 +21,18 @@ bool SameName(std::string_view a, std::string_view b);
 // Without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);
 
+// The reader hands back at most this many bytes of a value: what fits its
+// 4096-byte buffer, whose last byte is the terminating zero.
+inline constexpr std::size_t kLongestValue = 4095;
+
+// Why a value written to a key would not read back as the same bytes: it
+// holds CR, LF or NUL, which no write takes; it begins or ends with a byte
+// up to 0x20, which the reader trims (a blank or a tab, or a control
+// character); or it is longer than kLongestValue, where the reader cuts it.
+// Nothing when it reads back whole, the empty value with an empty default too.
+enum class ValueLoss { LineBreakOrNul, BlankAtEnd, ControlAtEnd, TooLong };
+std::optional<ValueLoss> ValueLossOf(std::string_view value);
+
 // The first section named `section`. Lines before the first section line form
 // the section "", which therefore always exists. The name asked for is taken
 // as it is: trim it first.
@@ -46,10 +58,12 @@ std::string ReadValue(std::string_view text, std::string_view section, std::stri
 struct TextLine {
     enum class Kind { Plain, Section, Key };
     Kind kind = Kind::Plain;
-    std::size_t number = 0;  // from 1
-    std::string_view name;   // of a section or a key
-    std::string_view value;  // of a key
-    std::string_view bytes;  // the whole line, without its line end
+    std::size_t number = 0;       // from 1
+    std::string_view name;        // of a section or a key
+    std::string_view value;       // of a key
+    std::string_view valueBytes;  // of a key: every byte after its "=", blanks and tabs around
+                                  // them aside, a NUL and what follows it kept
+    std::string_view bytes;       // the whole line, without its line end
 };
 
 // Every line of `text`, in order.

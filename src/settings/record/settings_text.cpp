@@ -83,10 +83,20 @@ void Raising(const std::string& path, Step step) {
 }  // namespace
 
 std::optional<std::string> UnkeptValue(std::string_view value) {
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-        return "it holds a line break or a NUL byte, which the settings file cannot hold";
-    if (ini::TrimBlanks(value).size() != value.size())
-        return "it begins or ends with a blank or a tab, which the settings file does not keep";
+    const std::optional<ini::ValueLoss> loss = ini::ValueLossOf(value);
+    if (!loss) return std::nullopt;
+    switch (*loss) {
+        case ini::ValueLoss::LineBreakOrNul:
+            return "it holds a line break or a NUL byte, which the settings file cannot hold";
+        case ini::ValueLoss::BlankAtEnd:
+            return "it begins or ends with a blank or a tab, which the settings file does not keep";
+        case ini::ValueLoss::ControlAtEnd:
+            return "it begins or ends with a control character, which the settings file does not "
+                   "keep";
+        case ini::ValueLoss::TooLong:
+            return "it is longer than " + std::to_string(ini::kLongestValue) +
+                   " bytes, which the settings file cuts";
+    }
     return std::nullopt;
 }
 

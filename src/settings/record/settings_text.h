@@ -19,9 +19,9 @@ namespace snmpcfg {
 // whole_file.h). Running out of memory raises std::bad_alloc.
 std::error_code ReadSettingsText(const std::string& path, std::string& bytes);
 
-// Why a value would not read back from the file exactly as it was written:
-// the reader drops blanks and tabs at either end of a value, and a line
-// break or a NUL byte cannot be written at all. Nothing when it would.
+// Why a value would not read back from the file exactly as it was written,
+// in words (see ini::ValueLossOf); nothing when it would. Every way a value
+// comes in, in every program, is held to this one check.
 std::optional<std::string> UnkeptValue(std::string_view value);
 
 // Reads the file once, applies the writes in turn by the INI rules, and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,6 +143,64 @@ TEST(IniTextTest, ARecordWithOneRefusedWriteIsRefusedWhole) {
     EXPECT_EQ(RefusalOf("[s]\n", "s", record), Refusal::LineBreakOrNul);
     EXPECT_EQ(RefusalOf("\xFF\xFE", "s", {{"a", "1"}}), Refusal::Utf16Text);
     EXPECT_EQ(RefusalOf("[s]\n", "s", {{"a", "1"}}), std::nullopt);
+}
+
+// A value is accepted exactly when the file gives back its very bytes: each
+// value written into a new file and over an old value, then read back as the
+// record's load reads it (with an empty default).
+TEST(IniTextTest, ValueLossOfIsWhatTheRoundTripLoses) {
+    using Loss = std::optional<ValueLoss>;
+    struct Case {
+        std::string value;
+        Loss loss;
+    };
+    const std::string longest(kLongestValue, 'x');
+    const std::vector<Case> cases = {
+        {"", std::nullopt},
+        {"public", std::nullopt},
+        {"a b\tc\vd\x1b"
+         "e\x01",
+         Loss(ValueLoss::ControlAtEnd)},
+        {"a b\tc\vd\x1b"
+         "e",
+         std::nullopt},  // inside, every byte stays
+        {"rotated\v", Loss(ValueLoss::ControlAtEnd)},
+        {"\x1b[1mpass", Loss(ValueLoss::ControlAtEnd)},
+        {"\x01", Loss(ValueLoss::ControlAtEnd)},
+        {"\x1f"
+         "x",
+         Loss(ValueLoss::ControlAtEnd)},
+        {" pass", Loss(ValueLoss::BlankAtEnd)},
+        {"pass\t", Loss(ValueLoss::BlankAtEnd)},
+        {" ", Loss(ValueLoss::BlankAtEnd)},
+        {"\x7f"
+         "x\x7f",
+         std::nullopt},
+        {"\xa0"
+         "x\xa0",
+         std::nullopt},  // a no-break space in Latin-1
+        {"\x80\xff", std::nullopt},
+        {"\xc2\xa0", std::nullopt},  // and in UTF-8
+        {"=[s]=;#", std::nullopt},
+        {longest, std::nullopt},
+        {longest + "x", Loss(ValueLoss::TooLong)},
+        {std::string(70000, 'x'), Loss(ValueLoss::TooLong)},
+        {std::string(kLongestValue - 1, 'x') + " x", Loss(ValueLoss::TooLong)},
+        {"two\nlines", Loss(ValueLoss::LineBreakOrNul)},
+        {"cr\r", Loss(ValueLoss::LineBreakOrNul)},
+        {"nul\0inside"s, Loss(ValueLoss::LineBreakOrNul)},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& text : {""s, "[s]\r\nk=old\r\nn=1\r\n"s}) {
+            const WritePlan plan = PlanWrite(text, "s", "k", c.value);
+            const std::string& written =
+                plan.outcome == WritePlan::Outcome::Changed ? plan.content : text;
+            const bool readsBack = ReadValue(written, "s", "k", "") == c.value;
+            EXPECT_EQ(readsBack, !c.loss) << testing::PrintToString(c.value.substr(0, 20));
+            EXPECT_EQ(ValueLossOf(c.value), c.loss)
+                << testing::PrintToString(c.value.substr(0, 20));
+        }
+    }
 }
 
 }  // namespace
