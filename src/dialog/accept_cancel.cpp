@@ -1,10 +1,16 @@
+#include <array>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "dialog/config_layout.h"
 #include "dialog/configuration.h"
 #include "dialog/stored_choice.h"
+#include "settings/record/settings_text.h"
 #include "text/byte_text.h"
 
 namespace snmpcfg {
@@ -31,6 +37,29 @@ void CopyFields(const TConfigForm& form, DeviceSettings& settings) {
     settings.ContextName = form.ED_ContextName.Text();
     settings.GetCommStr = form.ED_RComm.Text();
     settings.SetCommStr = form.ED_WComm.Text();
+}
+
+// Why OK does not save a box's text, naming the box by its caption: the file
+// would not give the text back as it is (too long, say, when an assistive
+// technology set it). The address is written as it stands: it names the
+// file too, and the dialog keeps a leading blank there on purpose.
+std::optional<std::string> UnkeptBox(const TConfigForm& form) {
+    const std::array<std::pair<std::string_view, const std::string*>, 8> boxes = {{
+        {names::ED_Port, &form.ED_Port.Text()},
+        {names::CB_UserName, &form.CB_UserName.Text()},
+        {names::ED_AuthPassword, &form.ED_AuthPassword.Text()},
+        {names::ED_PrivPassword, &form.ED_PrivPassword.Text()},
+        {names::ED_ContextID, &form.ED_ContextID.Text()},
+        {names::ED_ContextName, &form.ED_ContextName.Text()},
+        {names::ED_RComm, &form.ED_RComm.Text()},
+        {names::ED_WComm, &form.ED_WComm.Text()},
+    }};
+    for (const auto& [name, text] : boxes) {
+        if (auto unkept = UnkeptValue(*text))
+            return layout::CaptionWords(layout::FieldCaption(*layout::FindItem(name))) + ": " +
+                   *unkept;
+    }
+    return std::nullopt;
 }
 
 // The line beneath "Setup Failure!": a failed save names its file and the
@@ -60,6 +89,11 @@ void TConfigForm::BitBtn1Click(Control& /*Sender*/) {
         // folder; it gets the warning before its first group is converted.
         if (!AddressNamesSettingsFile(ED_IP.Text()) || !FirstOctetValid(ED_IP.Text())) {
             host_.ShowMessage("Warning : IP Address is invalid!");
+            return;
+        }
+        // Refused as a failed save is, before anything is copied.
+        if (auto unkept = UnkeptBox(*this)) {
+            host_.ShowMessage("Setup Failure!", *unkept);
             return;
         }
         CopyFields(*this, settings_);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "dialog/control_names.h"
@@ -139,6 +140,25 @@ constexpr std::string_view FieldCaption(const Item& item) {
     if (!item.label.empty()) return FindItem(item.label)->text;
     if (item.kind == Kind::RadioGroup || item.kind == Kind::Button) return item.text;
     return {};
+}
+
+// A caption as the window shows it: "&" marks the mnemonic, "&&" stands for
+// one "&".
+inline std::string ShownText(std::string_view caption) {
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') ++i;  // the mark, or the first of "&&"
+        if (i < caption.size()) shown += caption[i];
+    }
+    return shown;
+}
+
+// A caption as words, as a screen reader reads it and a message names its
+// field: as shown, without the colon and blanks at its end.
+inline std::string CaptionWords(std::string_view caption) {
+    std::string words = ShownText(caption);
+    while (!words.empty() && (words.back() == ':' || words.back() == ' ')) words.pop_back();
+    return words;
 }
 
 consteval bool EveryLabelColumnNamesALabel() {

@@ -78,7 +78,7 @@ TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
     form.ED_AuthPassword.UserEdit("\"a pass\"", 0, 8);
     form.ED_PrivPassword.UserEdit("p=w", 0, 3);
     form.ED_ContextID.UserEdit("engine", 0, 6);
-    form.ED_ContextName.UserEdit(" ctx ", 0, 5);
+    form.ED_ContextName.UserEdit("c tx", 0, 4);
 
     form.BitBtn1Click(form);
 
@@ -86,8 +86,8 @@ TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
     EXPECT_EQ(host.closes, 1);
     // The fixed clock's moment in the C locale, which the test runs in.
     const std::vector<std::string> expected = {
-        "10.0.0.1", "161", "3",     "admin",  "\"a pass\"", "p=w",    "2",          "1",
-        "engine",   "2",   " ctx ", "public", "",           "5/2/03", "3:04:05 pm", "3"};
+        "10.0.0.1", "161", "3",    "admin",  "\"a pass\"", "p=w",    "2",          "1",
+        "engine",   "2",   "c tx", "public", "",           "5/2/03", "3:04:05 pm", "3"};
     EXPECT_EQ(Fields(settings), expected);
 
     const fs::path file = folder / "10.0.0.1.cfg";
@@ -95,10 +95,7 @@ TEST_F(Accept, OkCopiesStampsWritesAndCloses) {
     EXPECT_EQ(ReadBytes(file).rfind("[Program Information]", 0), 0u);
     DeviceSettings reread;
     LoadDeviceSettings(reread, file.string());
-    // The load trims, so only the context name, stored with blanks, reads back otherwise.
-    std::vector<std::string> trimmed = expected;
-    trimmed[10] = "ctx";
-    EXPECT_EQ(Fields(reread), trimmed);
+    EXPECT_EQ(Fields(reread), expected);
 }
 
 struct CopyCase {
@@ -144,7 +141,7 @@ TEST_F(Accept, DisabledBoxesAndAnEmptyPortAreWrittenAsTheyStand) {
     form.RG_SNMPProtoclVersion.UserSelect(0);
     ASSERT_FALSE(form.ED_AuthPassword.Enabled());
     form.ED_Port.UserEdit("", 0, 0);
-    form.ED_RComm.UserEdit(" pub ", 0, 5);
+    form.ED_RComm.UserEdit("p ub", 0, 4);
 
     form.BitBtn1Click(form);
 
@@ -154,8 +151,88 @@ TEST_F(Accept, DisabledBoxesAndAnEmptyPortAreWrittenAsTheyStand) {
     EXPECT_EQ(settings.SecurityName, "admin");
     EXPECT_EQ(settings.SecurityLevel, "2");
     EXPECT_EQ(settings.AgentPort, "");
-    EXPECT_EQ(settings.GetCommStr, " pub ");
+    EXPECT_EQ(settings.GetCommStr, "p ub");
     EXPECT_THAT(ReadBytes(folder / "10.0.0.1.cfg"), ::testing::HasSubstr("\nAgentPort=\n"));
+}
+
+// A box whose text the file would not give back as it is, however the text
+// came (typed, pasted, set by an assistive technology or the command line),
+// is answered as a failed save, naming the box: nothing is copied or written.
+struct UnkeptCase {
+    std::string name;
+    EditBox TConfigForm::*box;  // nullptr: the edit field of the security name's combo box
+    std::string text;
+    std::string reason;  // the line beneath "Setup Failure!"
+    bool v3 = true;      // the box is one of SNMPv3's, enabled with a privacy protocol
+};
+
+std::ostream& operator<<(std::ostream& out, const UnkeptCase& c) { return out << c.name; }
+
+class UnkeptText : public Accept, public ::testing::WithParamInterface<UnkeptCase> {};
+
+TEST_P(UnkeptText, IsRefusedByItsCaptionAndNothingIsWritten) {
+    const UnkeptCase& c = GetParam();
+    if (c.v3) {
+        form.RG_SNMPProtoclVersion.UserSelect(2);
+        form.CB_AuthProtocol.UserPick(1);
+        form.CB_PrivProtocol.UserPick(1);
+    }
+    if (c.box == nullptr) {
+        form.CB_UserName.UserEdit(c.text);
+    } else {
+        EditBox& box = form.*c.box;
+        box.UserEdit(c.text, 0, box.Text().size());
+    }
+    const std::vector<std::string> before = Fields(settings);
+    form.BitBtn1Click(form);
+    EXPECT_THAT(host.messages, ElementsAre("Setup Failure!"));
+    EXPECT_THAT(host.reasons, ElementsAre(c.reason));
+    EXPECT_EQ(host.closes, 0);
+    EXPECT_EQ(Fields(settings), before);
+    EXPECT_TRUE(FolderIsEmpty());
+}
+
+constexpr const char* kCut = "it is longer than 4095 bytes, which the settings file cuts";
+constexpr const char* kControl =
+    "it begins or ends with a control character, which the settings file does not keep";
+constexpr const char* kBlank =
+    "it begins or ends with a blank or a tab, which the settings file does not keep";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnkeptText,
+    ::testing::Values(
+        UnkeptCase{"community_of_4096_bytes", &TConfigForm::ED_RComm, std::string(4096, 'c'),
+                   std::string("Read Community String: ") + kCut, false},
+        UnkeptCase{"community_of_70000_characters", &TConfigForm::ED_RComm, std::string(70000, 'c'),
+                   std::string("Read Community String: ") + kCut, false},
+        UnkeptCase{"vertical_tab_at_the_end", &TConfigForm::ED_WComm, "private\v",
+                   std::string("Write Community String: ") + kControl, false},
+        UnkeptCase{"escape_at_the_start", &TConfigForm::ED_AuthPassword, "\x1b[2Jauth-pass",
+                   std::string("Auth Password: ") + kControl},
+        UnkeptCase{"byte_1_at_the_end", &TConfigForm::ED_ContextID, "8000\x01",
+                   std::string("Context Engine ID: ") + kControl},
+        UnkeptCase{"blank_at_the_start", &TConfigForm::ED_PrivPassword, " priv-pass",
+                   std::string("Priv Password: ") + kBlank},
+        UnkeptCase{"tab_at_the_end", &TConfigForm::ED_ContextName, "ctx\t",
+                   std::string("Context Name: ") + kBlank},
+        UnkeptCase{"security_name_with_a_blank", nullptr, "ops ",
+                   std::string("Security Name: ") + kBlank},
+        UnkeptCase{"line_break_inside", &TConfigForm::ED_RComm, "pub\nlic",
+                   "Read Community String: it holds a line break or a NUL byte, which the "
+                   "settings file cannot hold",
+                   false}),
+    [](const auto& param) { return param.param.name; });
+
+TEST_F(Accept, TextsTheFileKeepsAreSavedAndReadBackWhole) {
+    const std::string longest(4095, 'c');
+    form.ED_RComm.UserEdit(longest, 0, form.ED_RComm.Text().size());
+    form.ED_WComm.UserEdit("\xa0w\x7f", 0, 0);
+    form.BitBtn1Click(form);
+    EXPECT_THAT(host.messages, IsEmpty());
+    DeviceSettings reread;
+    LoadDeviceSettings(reread, (folder / "10.0.0.1.cfg").string());
+    EXPECT_EQ(reread.GetCommStr, longest);
+    EXPECT_EQ(reread.SetCommStr, "\xa0w\x7f");
 }
 
 TEST_F(Accept, LeadingBlankAddressNamesTheFileWithTheBlank) {

@@ -63,6 +63,15 @@ def nodes(root):
             yield from nodes(child)
 
 
+def alert_of(application):
+    """The title and labels of the application's alert, once it has one."""
+    for child in application:
+        if child is not None and child.getRoleName() == "alert":
+            return {"title": child.name,
+                    "labels": [c.name for c in child if c is not None and c.getRoleName() == "label" and c.name]}
+    return None
+
+
 _MODULE_BUS = None
 
 

@@ -7,9 +7,9 @@ read back after OK."""
 
 import unittest
 
-from atspi_bus import BusSession, close_module_bus, nodes, open_module_bus
+from atspi_bus import BusSession, alert_of, close_module_bus, nodes, open_module_bus
 from test_dialog_cycle import settings_section
-from x11_session import DIALOG_TITLE, exit_code, wait_until
+from x11_session import DIALOG_TITLE, MESSAGE_TITLE, exit_code, wait_until
 
 ADDRESS = "10.0.0.1"
 
@@ -63,6 +63,7 @@ def tearDownModule():
 
 class BusEdits(BusSession):
     def open_stored(self, record):
+        self.record = record
         with open(self.folder + ADDRESS + ".cfg", "wb") as f:
             f.write(record)
         self.program = self.x.run_program("/I" + ADDRESS, "/S" + self.folder)
@@ -136,6 +137,30 @@ class BusEdits(BusSession):
         self.assertEqual(selected("Auth Protocol"), ["NONE"])
         saved = self.saved_after_ok()
         self.assertEqual((saved["AuthProtocol"], saved["PrivProtocol"], saved["SecurityLevel"]), ("0", "0", "0"))
+
+    def test_a_text_that_the_file_would_cut_is_refused_at_ok(self):
+        """A community far longer than the file keeps, set in one go as a
+        voice-control tool may: OK answers it as a failed save, naming the
+        box, the window stays open, and the file stays as it was."""
+        self.open_stored(stored(version=1))
+        box = self.box("Read Community String")
+        box.queryEditableText().setTextContents("c" * 70000)
+        self.assertGreater(len(self.shown(box)), 4095)
+        alerts = []
+
+        def read_alert():
+            alerts.append(wait_until(lambda: alert_of(self.bus.application("snmpcfg")),
+                                     "the message box on the accessibility bus"))
+
+        window = self.x.window_titled(DIALOG_TITLE + ADDRESS)
+        self.ok_is_answered_with_a_message(self.program, window, while_shown=read_alert)
+        self.assertEqual(alerts, [{"title": MESSAGE_TITLE, "labels": [
+            "Setup Failure!",
+            "Read Community String: it is longer than 4095 bytes, which the settings file cuts"]}])
+        self.press_and_release("Escape")
+        self.assertEqual(exit_code(self.program), 0)
+        with open(self.folder + ADDRESS + ".cfg", "rb") as f:
+            self.assertEqual(f.read(), self.record)
 
     def test_address_box_refuses_edits(self):
         self.open_stored(stored(version=1))

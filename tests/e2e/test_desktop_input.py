@@ -120,10 +120,11 @@ class Editing(DialogTest):
         self.run_cases([(["End", "x"], b"op\xe9r\xffx")],
                        {"Version": b"3", "SecurityName": b"op\xe9r\xff"}, "SecurityName")
 
-    def test_no_box_limits_its_text(self):
+    def test_the_longest_text_that_the_file_keeps_is_saved_whole(self):
         # Only the command line brings a text this long into the dialog: the
         # write community of a start without an address, which cannot save.
-        long_text = "w" * 40000
+        # One byte is typed on, to the 4095 bytes that the file gives back.
+        long_text = "w" * 4094
         source = self.x.run_program("/W" + long_text)
         source_window = self.x.window_titled(DIALOG_TITLE)
         self.take_focus(source_window)

@@ -6,7 +6,7 @@ that answers a failed save."""
 import os
 import unittest
 
-from atspi_bus import BusSession, close_module_bus, nodes, open_module_bus
+from atspi_bus import BusSession, alert_of, close_module_bus, nodes, open_module_bus
 from x11_session import DIALOG_TITLE, MESSAGE_TITLE, exit_code, wait_until
 
 STORED_V3 = (b"[Program Information]\n"
@@ -95,15 +95,6 @@ class ScreenReader(BusSession):
         # The read community was stored in Latin-1: each byte is a character.
         box = self.node(self.atspi.ROLE_TEXT, "Read Community String")
         self.assertEqual(box.queryText().getText(0, -1), "caf\u00e9")
-
-
-def alert_of(application):
-    """The title and labels of the application's alert, once it has one."""
-    for child in application:
-        if child is not None and child.getRoleName() == "alert":
-            return {"title": child.name,
-                    "labels": [c.name for c in child if c is not None and c.getRoleName() == "label" and c.name]}
-    return None
 
 
 class FailedSave(BusSession):

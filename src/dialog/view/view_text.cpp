@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "dialog/config_layout.h"
+
 namespace snmpcfg {
 
 ByteForm FormOf(std::string_view bytes) {
@@ -39,20 +41,10 @@ std::string ToBytes(const QString& text, ByteForm form) {
     return bytes;
 }
 
-QString ShownCaption(std::string_view caption) {
-    const QString text = ToQString(caption);
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') ++i;  // the mark, or the first of "&&"
-        if (i < text.size()) shown += text[i];
-    }
-    return shown;
-}
+QString ShownCaption(std::string_view caption) { return ToQString(layout::ShownText(caption)); }
 
 QString AccessibleCaption(std::string_view caption) {
-    QString plain = ShownCaption(caption);
-    while (!plain.isEmpty() && (plain.back() == u':' || plain.back().isSpace())) plain.chop(1);
-    return plain;
+    return ToQString(layout::CaptionWords(caption));
 }
 
 std::size_t ByteOffset(const QString& text, qsizetype chars, ByteForm form) {
