@@ -1,12 +1,5 @@
 #include "set/candidates.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -14,51 +7,20 @@
 #include "fleet/agent_plan.h"
 #include "fleet/device_options.h"
 #include "fleet/output_text.h"
+#include "set/own_file.h"
 #include "settings/ini/ini_text.h"
-#include "settings/store/descriptor.h"
+#include "settings/record/settings_text.h"
 
 namespace snmpcfg::set {
 
 namespace {
 
 // A file of a few candidates is small; a larger one is not what it claims to be.
-constexpr off_t kMaxCandidatesFileSize = 1024 * 1024;
+constexpr std::size_t kMaxCandidatesFileSize = 1024 * 1024;
 
 using Refusal = std::optional<std::string>;
 
 std::string Quoted(std::string_view text) { return "\"" + fleet::Printable(text) + "\""; }
-
-std::string Errno() { return std::strerror(errno); }
-
-// Why the file is not read, by its kind, owner or mode, if it is not;
-// otherwise its bytes are in `bytes`.
-Refusal ReadOwnFile(const std::string& path, std::string& bytes) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid()) return Errno();
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) return Errno();
-    if (!S_ISREG(info.st_mode)) return "not a regular file";
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
-        return "it belongs to another user, and it holds secrets";
-    if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        return std::string("others may read or write it (mode ") + mode +
-               "), and it holds secrets: chmod go-rw it";
-    }
-    if (info.st_size > kMaxCandidatesFileSize) return "larger than 1 MiB";
-    bytes.assign(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-        const ssize_t got = ::read(fd.Get(), bytes.data() + have, bytes.size() - have);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Errno();
-        if (got == 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-    return std::nullopt;
-}
 
 const SettingsKey* KeyNamed(std::string_view name) {
     for (const SettingsKey& key : kSettingsKeys) {
@@ -186,8 +148,11 @@ private:
             if (seen == key) return where + std::string(key->name) + " is given twice";
         }
         keys_.push_back(key);
-        // The value exactly as the settings file's reader would give it.
-        if (auto refused = SetKey(*key, ini::ReadResult(line.value, ""), candidates.back().changes))
+        // Blanks and tabs around the value belong to the line; every other
+        // byte is the value, which must be saved and read back as it is.
+        if (auto unkept = UnkeptValue(line.valueBytes))
+            return where + std::string(key->name) + " is refused: " + *unkept;
+        if (auto refused = SetKey(*key, std::string(line.valueBytes), candidates.back().changes))
             return where + *refused;
         return std::nullopt;
     }
@@ -215,7 +180,8 @@ std::variant<std::vector<Candidate>, std::string> ReadCandidates(const std::stri
                                                                  const Changes& common) {
     const std::string file = "candidates file " + fleet::Printable(path);
     std::string bytes;
-    if (auto refused = ReadOwnFile(path, bytes)) return file + ": " + *refused;
+    if (auto unread = ReadOwnFile(path, kMaxCandidatesFileSize, bytes))
+        return file + ": " + unread->why;
     CandidatesText text(common);
     std::optional<LineRefusal> refused;
     for (const ini::TextLine& line : ini::LinesOf(bytes)) {

@@ -60,6 +60,15 @@ def read_record(path):
     return record
 
 
+def write_private(path, text, mode=0o600):
+    """`text` in a file that, by its mode 0600, only its owner may read or
+    write: the file that a secret and the candidates come from."""
+    with open(path, "w") as out:
+        out.write(text)
+    os.chmod(path, mode)
+    return path
+
+
 def read_bytes(path):
     with open(path, "rb") as source:
         return source.read()

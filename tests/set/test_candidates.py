@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from set_fixture import PROGRAM, read_record, run, v2c_file
+from set_fixture import PROGRAM, read_record, run, v2c_file, write_private
 from snmp_agent import Agent, User, free_udp_port, settings_file
 
 RIGHT, RIGHT_MOVED = "right-community-2", "right-community-moved"
@@ -43,13 +43,6 @@ def counter(address, port, oid, community):
 def bytes_of(path):
     with open(path, "rb") as source:
         return source.read()
-
-
-def write_private(path, text, mode=0o600):
-    with open(path, "w") as out:
-        out.write(text)
-    os.chmod(path, mode)
-    return path
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
@@ -181,7 +174,8 @@ class Candidates(unittest.TestCase):
 
     def test_the_command_lines_secrets_go_with_the_candidate(self):
         self.community_file(SECOND)
-        path = self.candidates("[one]\nGetCommStr={}\n".format(RIGHT))
+        # Blanks and tabs around a value belong to the line, not the value.
+        path = self.candidates("[one]\nGetCommStr =\t{} \n".format(RIGHT))
         write = write_private(self.folder + "write-community", "new-write-community-5\n")
         result = self.set("--candidates=" + path, "--write-community=" + write, SECOND)
 
@@ -254,6 +248,16 @@ class CandidatesFile(unittest.TestCase):
             ("an unknown key", "[one]\nCommunity=x\n", 0o600, [], "\"Community\" is not a key"),
             ("a bad code", "[one]\nVersion=2\n", 0o600, [], "Version takes 0, 1 or 3, not \"2\""),
             ("a bad port", "[one]\nAgentPort=70000\n", 0o600, [], "AgentPort takes a number"),
+            # What the settings file would not give back, the reader would
+            # have cut or trimmed silently.
+            ("a control byte ending a value", "[one]\nGetCommStr=x\v\n", 0o600, [],
+             "line 2: candidate \"one\": GetCommStr is refused: it begins or ends with a control character"),
+            ("an escape before a code", "[one]\nVersion=\x1b1\n", 0o600, [],
+             "line 2: candidate \"one\": Version is refused: it begins or ends with a control character"),
+            ("a NUL inside a value", "[one]\nAuthPassword=pass\0word\n", 0o600, [],
+             "line 2: candidate \"one\": AuthPassword is refused: it holds a line break or a NUL byte"),
+            ("a value of 4096 bytes", "[one]\nPrivPassword=" + "p" * 4096 + "\n", 0o600, [],
+             "line 2: candidate \"one\": PrivPassword is refused: it is longer than 4095 bytes"),
             ("an empty candidate", "[one]\n[two]\nGetCommStr=x\n", 0o600, [],
              "line 1: candidate \"one\" sets nothing"),
             ("a key twice", "[one]\nGetCommStr=x\ngetcommstr=y\n", 0o600, [], "line 3: candidate \"one\": GetCommStr is given twice"),

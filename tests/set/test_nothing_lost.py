@@ -8,6 +8,7 @@ the dialog cannot read says which key is at fault."""
 import fcntl
 import os
 import pty
+import pwd
 import select
 import signal
 import subprocess
@@ -18,30 +19,51 @@ import threading
 import time
 import unittest
 
-from set_fixture import KEYS, PROGRAM, read_record, run, v2c_file
+from set_fixture import KEYS, PROGRAM, read_bytes, read_record, run, v2c_file, write_private
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check"))
 from lock_holder import hold_as_nobody  # noqa: E402
+from other_user import as_nobody  # noqa: E402
 from scripted_agent import ScriptedAgent, v2c_response  # noqa: E402
 
 DEVICE = "127.0.0.1"  # the scripted agent's
+CONTROL = "begins or ends with a control character, which the settings file does not keep"
+TOO_LONG = "longer than 4095 bytes, which the settings file cuts"
 NEW = "new-community-5b1c"
 OTHER = "other-change-93aa"
 
 
-def write(path, text, mode=0o600):
-    with open(path, "w") as out:
-        out.write(text)
-    os.chmod(path, mode)
-    return path
+# Every signal whose default action ends the program. The faults (SIGSEGV,
+# SIGBUS, SIGFPE, SIGILL) are left out: a sanitizer build handles them itself.
+ENDING_SIGNALS = [
+    signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTRAP, signal.SIGABRT, signal.SIGUSR1,
+    signal.SIGUSR2, signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT, signal.SIGXCPU,
+    signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL, signal.SIGPWR, signal.SIGSYS,
+    signal.SIGRTMIN, signal.SIGRTMIN + 7, signal.SIGRTMAX,
+]
+STOPPING_SIGNALS = [signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]
+# SIGPIPE the program ignores, and SIGXFSZ its process guard: a closed output
+# and a file past the size limit are failed writes, not deaths.
+IGNORED_SIGNALS = [signal.SIGPIPE, signal.SIGXFSZ]
+
+
+def default_signals():
+    """Every signal at its default and none blocked, as a login shell's job
+    starts: a runner that ignores SIGHUP, say, does not pass that on."""
+    for number in range(1, signal.NSIG):
+        try:
+            signal.signal(number, signal.SIG_DFL)
+        except (OSError, ValueError):
+            pass  # SIGKILL, SIGSTOP and the C library's own
+    signal.pthread_sigmask(signal.SIG_SETMASK, [])
 
 
 class Folder(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.TemporaryDirectory()
         self.folder = self.work.name + "/"
-        self.secret = write(self.work.name + "/secret", NEW + "\n")
-        self.other = write(self.work.name + "/other", OTHER + "\n")
+        self.secret = write_private(self.work.name + "/secret", NEW + "\n")
+        self.other = write_private(self.work.name + "/other", OTHER + "\n")
 
     def tearDown(self):
         self.work.cleanup()
@@ -121,15 +143,27 @@ class SecretSources(Folder):
         before = open(self.folder + "10.0.0.1.cfg", "rb").read()
         cases = [
             ("standard input empty", ["--write-community=-"], "", "standard input holds no line"),
-            ("empty file", ["--write-community=" + write(self.folder + "empty", "")], None,
+            ("empty file", ["--write-community=" + write_private(self.folder + "empty", "")], None,
              "holds no line"),
-            ("blank at the end", ["--read-community=" + write(self.folder + "blank", "public \n")], None,
+            ("blank at the end", ["--read-community=" + write_private(self.folder + "blank", "public \n")], None,
              "begins or ends with a blank or a tab"),
             ("tab at the start", ["--auth-password=-"], "\tpass\n", "begins or ends with a blank or a tab"),
-            ("NUL inside", ["--read-community=" + write(self.folder + "nul", "pub\0lic\n")], None,
+            ("NUL inside", ["--read-community=" + write_private(self.folder + "nul", "pub\0lic\n")], None,
              "line break or a NUL byte"),
             ("CR inside", ["--read-community=-"], "pub\rlic\n", "line break or a NUL byte"),
             ("user with a blank", ["--user", "ops "], None, "begins or ends with a blank or a tab"),
+            # The file's reader trims every byte up to 0x20 at either end, and
+            # cuts a value after 4095 bytes: such a secret would be asked of the
+            # agent with one set of bytes and saved with another.
+            ("vertical tab at the end", ["--read-community=" + write_private(self.folder + "vt", "rotated\v\n")],
+             None, CONTROL),
+            ("escape at the start", ["--auth-password=-"], "\x1b[0mpass\n", CONTROL),
+            ("byte 1 at the end by /dev/stdin", ["--read-community=/dev/stdin"], "pub\x01\n", CONTROL),
+            ("5000-byte community", ["--write-community=" + write_private(self.folder + "long", "c" * 5000 + "\n")],
+             None, TOO_LONG),
+            ("user with a vertical tab", ["--user", "ops\v"], None, CONTROL),
+            ("context name with an escape", ["--context-name", "\x1bctx"], None, CONTROL),
+            ("context name of 4096 bytes", ["--context-name", "c" * 4096], None, TOO_LONG),
         ]
         for name, options, given, reason in cases:
             for dry in ([], ["--dry-run"]):
@@ -143,6 +177,21 @@ class SecretSources(Folder):
                     self.assertEqual(result.stdout, "")
                     self.assertEqual(open(self.folder + "10.0.0.1.cfg", "rb").read(), before)
 
+    def test_a_secret_typed_at_the_prompt_that_the_file_would_not_keep(self):
+        for typed, reason in ((b"rotated\x0b\n", CONTROL), (b"\x1b[0mpass\n", CONTROL)):
+            with self.subTest(typed=typed):
+                process, leader, _ = self.prompt()
+                before = read_bytes(self.folder + "10.0.0.1.cfg")
+                os.write(leader, typed)
+                output, _ = process.communicate(timeout=30)
+                self.assertEqual(process.returncode, 2)
+                shown = b""
+                while reason.encode() not in shown:
+                    self.assertTrue(select.select([leader], [], [], 10)[0], shown)
+                    shown += os.read(leader, 1024)
+                self.assertEqual(output, b"")
+                self.assertEqual(read_bytes(self.folder + "10.0.0.1.cfg"), before)
+
     def test_one_empty_line_is_an_empty_secret(self):
         v2c_file(self.folder, "10.0.0.1")
         result = run("--folder", self.folder, "--write-community=-", "10.0.0.1", input="\n")
@@ -151,14 +200,16 @@ class SecretSources(Folder):
 
     def prompt(self):
         """The program at its prompt on a terminal of its own, in a process
-        group of its own, as a shell's job is."""
+        group of its own, as a shell's job is, every signal at its default
+        whatever the test runs under."""
         v2c_file(self.folder, "10.0.0.1")
         leader, follower = pty.openpty()
         self.addCleanup(os.close, leader)
         self.addCleanup(os.close, follower)
         process = subprocess.Popen([PROGRAM, "--folder", self.folder, "--read-community=-", "10.0.0.1"],
                                    stdin=follower, stdout=subprocess.PIPE, stderr=follower,
-                                   process_group=0)
+                                   process_group=0, preexec_fn=default_signals)
+        self.addCleanup(process.stdout.close)
         self.addCleanup(process.kill)
         shown = b""
         while b"Read community: " not in shown:
@@ -173,26 +224,148 @@ class SecretSources(Folder):
             time.sleep(0.01)
         return bool(termios.tcgetattr(follower)[3] & termios.ECHO) == on
 
-    def test_a_signal_at_the_prompt_gives_the_echo_back(self):
-        for sent in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sent):
+    def echo(self, follower):
+        return bool(termios.tcgetattr(follower)[3] & termios.ECHO)
+
+    def test_each_signal_that_ends_the_program_gives_the_echo_back(self):
+        for sent in ENDING_SIGNALS:
+            with self.subTest(signal=signal.strsignal(sent)):
                 process, _, follower = self.prompt()
                 process.send_signal(sent)
                 process.wait(timeout=10)
                 self.assertEqual(process.returncode, -sent)
-                self.assertTrue(termios.tcgetattr(follower)[3] & termios.ECHO)
+                self.assertTrue(self.echo(follower))
 
     def test_a_prompt_stopped_and_continued_hides_the_secret_again(self):
         process, leader, follower = self.prompt()
-        process.send_signal(signal.SIGTSTP)
-        self.assertTrue(self.wait_for_echo(follower, True))
-        with open("/proc/{}/stat".format(process.pid)) as status:
-            self.assertEqual(status.read().rsplit(")", 1)[1].split()[0], "T")
-        process.send_signal(signal.SIGCONT)
-        self.assertTrue(self.wait_for_echo(follower, False))
+        for sent in STOPPING_SIGNALS:
+            with self.subTest(signal=sent.name):
+                process.send_signal(sent)
+                self.assertTrue(self.wait_for_echo(follower, True))
+                with open("/proc/{}/stat".format(process.pid)) as status:
+                    self.assertEqual(status.read().rsplit(")", 1)[1].split()[0], "T")
+                process.send_signal(signal.SIGCONT)
+                self.assertTrue(self.wait_for_echo(follower, False))
         os.write(leader, NEW.encode() + b"\n")
         process.communicate(timeout=30)
         self.assertEqual(process.returncode, 0)
+        self.assertEqual(self.record("10.0.0.1")["GetCommStr"], NEW)
+
+    def test_signals_that_the_program_ignores_leave_the_prompt_as_it_is(self):
+        process, leader, follower = self.prompt()
+        for sent in IGNORED_SIGNALS:
+            process.send_signal(sent)
+        self.assertFalse(self.echo(follower))
+        os.write(leader, NEW.encode() + b"\n")
+        process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual(self.record("10.0.0.1")["GetCommStr"], NEW)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+@unittest.skipUnless(os.geteuid() == 0, "needs root, to plant another user's files and run as nobody")
+class SecretFiles(Folder):
+    """A secret's file holds the fleet's new secret, so it gets the
+    candidates file's rules: a regular file of the user who runs the program
+    or of root, that no one else may read or write, of at most 64 KiB, opened
+    without waiting. Whatever another user plants, or an operator names by
+    mistake, is refused with the reason, exit status 2, before any file is
+    touched; standard input, by any of its names, stays standard input."""
+
+    def setUp(self):
+        super().setUp()
+        os.chmod(self.work.name, 0o755)
+        self.shared = self.work.name + "/shared/"  # where any user may put files
+        os.mkdir(self.shared)
+        os.chmod(self.shared, 0o1777)
+        # A folder of nobody's own, for the runs as nobody.
+        self.nobodys = self.work.name + "/nobodys/"
+        os.mkdir(self.nobodys)
+        nobody = pwd.getpwnam("nobody")
+        self.nobody = (nobody.pw_uid, nobody.pw_gid)
+        os.chown(self.nobodys, *self.nobody)
+
+    def planted(self, name, text, mode, owner=None):
+        path = write_private(self.shared + name, text, mode)
+        if owner:
+            os.chown(path, *owner)
+        return path
+
+    def fifo(self, name, owner=None):
+        os.mkfifo(self.shared + name, 0o600)
+        if owner:
+            os.chown(self.shared + name, *owner)
+        return self.shared + name
+
+    def test_refused_and_taken_sources(self):
+        long_line = "c" * 70000 + "\n"
+        root, nobody = (0, 0), self.nobody
+        link_to_pipe = self.shared + "link-to-pipe"
+        os.symlink(self.fifo("pipe-behind-link"), link_to_pipe)
+        not_a_file = "not a regular file"
+        others = "others may read or write it (mode {}), and it holds secrets: chmod go-rw it"
+        cases = [  # what, the source, standard input, run as nobody, exit status, what it says
+            ("a pipe", self.fifo("pipe"), None, False, 2, not_a_file),
+            ("a pipe that nobody planted", self.fifo("nobodys-pipe", nobody), None, False, 2, not_a_file),
+            ("a link to a pipe", link_to_pipe, None, False, 2, not_a_file),
+            ("/dev/zero", "/dev/zero", None, False, 2, not_a_file),
+            ("a folder", self.shared, None, False, 2, not_a_file),
+            ("one line over 64 KiB", self.planted("long", long_line, 0o600), None, False, 2,
+             "larger than 64 KiB"),
+            ("a short line in a file over 64 KiB", self.planted("large", NEW + "\n" + long_line, 0o600),
+             None, False, 2, "larger than 64 KiB"),
+            ("nobody's, mode 0666", self.planted("nobodys", NEW + "\n", 0o666, nobody), None, False, 2,
+             "it belongs to another user, and it holds secrets"),
+            ("nobody's, mode 0600", self.planted("nobodys-own", NEW + "\n", 0o600, nobody), None, False, 2,
+             "it belongs to another user, and it holds secrets"),
+            ("root's, mode 0644", self.planted("readable", NEW + "\n", 0o644, root), None, False, 2,
+             others.format("0644")),
+            ("root's, mode 0620", self.planted("writable", NEW + "\n", 0o620, root), None, False, 2,
+             others.format("0620")),
+            ("root's, mode 0644, read by nobody", self.shared + "readable", None, True, 2,
+             others.format("0644")),
+            ("a pipe, read by nobody", self.shared + "nobodys-pipe", None, True, 2, not_a_file),
+            ("root's, mode 0600, read by nobody", self.planted("roots", NEW + "\n", 0o600, root), None,
+             True, 1, "cannot read {}: Permission denied".format(self.shared + "roots")),
+            ("nobody's own, read by nobody", self.shared + "nobodys-own", None, True, 0, ""),
+            ("root's own", self.shared + "roots", None, False, 0, ""),
+            ("standard input", "-", NEW + "\n", False, 0, ""),
+            ("/dev/stdin", "/dev/stdin", NEW + "\n", False, 0, ""),
+            ("/proc/self/fd/0", "/proc/self/fd/0", NEW + "\n", False, 0, ""),
+        ]
+        for what, source, given, by_nobody, status, says in cases:
+            with self.subTest(what):
+                folder = self.nobodys if by_nobody else self.folder
+                path = v2c_file(folder, "10.0.0.1")
+                if by_nobody:
+                    os.chown(path, *self.nobody)
+                before = read_bytes(path)
+                result = subprocess.run((as_nobody() if by_nobody else []) + [
+                    PROGRAM, "--folder", folder, "--read-community=" + source, "10.0.0.1"],
+                    input=given, stdin=None if given else subprocess.DEVNULL,
+                    capture_output=True, text=True, timeout=30)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertNotIn(NEW, result.stdout + result.stderr)
+                if status == 0:
+                    self.assertEqual(result.stdout, "10.0.0.1: changed GetCommStr (changed)\n")
+                    self.assertEqual(dict(read_record(path))["GetCommStr"], NEW)
+                    continue
+                self.assertEqual(result.stdout, "")
+                self.assertIn("--read-community: ", result.stderr)
+                self.assertIn(says, result.stderr)
+                self.assertEqual(read_bytes(path), before)
+
+    def test_standard_input_from_a_pipe_named_as_itself(self):
+        """The pipe that standard input comes from, named by its path, is read
+        as standard input, not refused as a pipe."""
+        v2c_file(self.folder, "10.0.0.1")
+        pipe = self.fifo("input")
+        writer = threading.Thread(target=lambda: write_private(pipe, NEW + "\n"))
+        writer.start()
+        with open(pipe) as given:
+            result = run("--folder", self.folder, "--read-community=" + pipe, "10.0.0.1", stdin=given)
+        writer.join()
+        self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.record("10.0.0.1")["GetCommStr"], NEW)
 
 
@@ -265,9 +438,9 @@ class ClosedOutputAndLeftovers(Folder):
 
     def test_a_temporary_file_left_by_a_kill_goes_with_the_next_save(self):
         v2c_file(self.folder, "10.0.0.1")
-        left = write(self.folder + ".10.0.0.1.cfg.k9Xq2Z", "[Program Information]\nGetCommStr=secret\n")
-        live = write(self.folder + ".10.0.0.1.cfg.Live01", "being written\n")
-        other = write(self.folder + ".10.0.0.2.cfg.k9Xq2Z", "another file's\n")
+        left = write_private(self.folder + ".10.0.0.1.cfg.k9Xq2Z", "[Program Information]\nGetCommStr=secret\n")
+        live = write_private(self.folder + ".10.0.0.1.cfg.Live01", "being written\n")
+        other = write_private(self.folder + ".10.0.0.2.cfg.k9Xq2Z", "another file's\n")
         with open(live) as held:
             fcntl.flock(held, fcntl.LOCK_EX)  # a save that still runs
             result = run("--folder", self.folder, "--port", "1161", "10.0.0.1")
@@ -288,7 +461,7 @@ class UnreadableRecords(Folder):
         ]
         for text, reason in cases:
             with self.subTest(reason):
-                write(self.folder + "10.0.0.1.cfg", "[Program Information]\n" + text)
+                write_private(self.folder + "10.0.0.1.cfg", "[Program Information]\n" + text)
                 result = run("--folder", self.folder, "--port", "1161", "10.0.0.1")
                 self.assertEqual(result.stdout, "10.0.0.1: not changed, " + reason + "\n")
 

@@ -12,7 +12,8 @@ import tempfile
 import time
 import unittest
 
-from set_fixture import KEYS, PROGRAM, drain_terminal, read_bytes, read_record, run, snapshot, v2c_file
+from set_fixture import (KEYS, PROGRAM, drain_terminal, read_bytes, read_record, run, snapshot, v2c_file,
+                         write_private)
 
 NEW_COMMUNITY = "new-community-7f3e"
 OLD_COMMUNITY = "old-community-1"
@@ -24,9 +25,7 @@ class Files(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.TemporaryDirectory()
         self.folder = self.work.name + "/"
-        self.secret = os.path.join(self.work.name, "secret")
-        with open(self.secret, "w") as out:
-            out.write(NEW_COMMUNITY + "\n")
+        self.secret = write_private(os.path.join(self.work.name, "secret"), NEW_COMMUNITY + "\n")
 
     def tearDown(self):
         self.work.cleanup()

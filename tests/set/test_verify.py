@@ -8,7 +8,7 @@ import socket
 import tempfile
 import unittest
 
-from set_fixture import PROGRAM, read_record, run, v2c_file
+from set_fixture import PROGRAM, read_record, run, v2c_file, write_private
 from forged_answers import Forger, agent_beaten_by  # noqa: E402  (beside the checker's tests, as set_fixture finds them)
 from snmp_agent import Agent, User, free_udp_port
 
@@ -45,9 +45,7 @@ class Verify(unittest.TestCase):
             v2c_file(self.folder, address, port=self.port, community=OLD)
         self.secrets = {}
         for name, text in (("community", NEW), ("auth", USER.auth_password), ("priv", USER.priv_password)):
-            self.secrets[name] = os.path.join(self.work.name, name)
-            with open(self.secrets[name], "w") as out:
-                out.write(text + "\n")
+            self.secrets[name] = write_private(os.path.join(self.work.name, name), text + "\n")
 
     def tearDown(self):
         self.work.cleanup()
