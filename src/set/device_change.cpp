@@ -152,6 +152,7 @@ DeviceChange ChangeDevice(const DeviceSettings& stored, const std::string& folde
         return Refused("the file holds another device's address, " + host.saved->AgentIP);
     }
     DeviceChange change;
+    change.addressComplaint = form.StatusBar1.Panels[TConfigForm::kAddressPanel].Text;
     change.keys = Differences(stored, *host.saved);
     change.outcome =
         change.keys.empty() ? DeviceChange::Outcome::AlreadySet : DeviceChange::Outcome::Changed;

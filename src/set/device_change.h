@@ -29,6 +29,9 @@ struct DeviceChange {
     std::string reason;           // for Refused: why, in the dialog's words where it has them
     DeviceSettings record;        // for Changed: the whole record to save, stamped
     std::vector<KeyChange> keys;  // for Changed: the keys that differ, stamps left out
+    // What the dialog's address box says of the address that it was filled
+    // with (its status panel's complaint); empty when the box takes it.
+    std::string addressComplaint;
 };
 
 // `stored` is the file's record, or empty keys when there is no file;

@@ -120,6 +120,14 @@ StartedDevice DeviceWork::Apply(const std::string& address, const StartedDevice&
         result.status = Status::AlreadySet;
         return device;
     }
+    // The dialog would save a file for "010.1.1.1" too, whose box refuses it:
+    // --create makes one only for an address that the box holds as well.
+    if (!read.fileExists && !change.addressComplaint.empty()) {
+        NotChanged(result,
+                   "no file is made for an address that the dialog's address box refuses: " +
+                       change.addressComplaint);
+        return device;
+    }
     result.status = read.fileExists ? Status::Changed : Status::Created;
     result.keys = std::move(change.keys);
     device.record = std::move(change.record);

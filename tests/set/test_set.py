@@ -97,11 +97,23 @@ class Files(unittest.TestCase):
         self.assertNotIn(NEW_COMMUNITY, result.stdout)
 
     def test_create_gives_a_new_owner_only_file(self):
-        result = run("--folder", self.folder, "--create", "--port", "1161", "10.0.0.5", "a/b", "224.0.0.1")
-        self.assertEqual(result.stdout.splitlines()[1:], [
-            "a/b: not changed, Warning : IP Address is invalid!",
-            "224.0.0.1: not changed, Warning : IP Address is invalid!"])
-        self.assertEqual(result.returncode, 1)
+        # Only for an address that the dialog's address box holds and its OK
+        # accepts: OK alone would take a first group of "010", "+10" or "10".
+        box = "no file is made for an address that the dialog's address box refuses: "
+        refused = [("a/b", "Warning : IP Address is invalid!"),
+                   ("224.0.0.1", "Warning : IP Address is invalid!"),
+                   ("010.1.1.1", box + "IP Address is 1~223"),
+                   ("1.1.1.1.1", box + "Invalid IP Address!"),
+                   ("10.x", box + "Invalid IP Address!"),
+                   ("+10.1.1.1", box + "Invalid IP Address!"),
+                   (" 10.1.1.1", box + "Invalid IP Address!")]
+        for dry in (["--dry-run"], []):
+            with self.subTest(dry=dry):
+                result = run("--folder", self.folder, *dry, "--create", "--port", "1161", "10.0.0.5",
+                             *[address for address, _ in refused])
+                self.assertEqual(result.stdout.splitlines()[1:],
+                                 ["{}: not changed, {}".format(*row) for row in refused])
+                self.assertEqual(result.returncode, 1)
         path = self.folder + "10.0.0.5.cfg"
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
         record = dict(read_record(path))
