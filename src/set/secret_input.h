@@ -17,9 +17,13 @@ struct SecretError {
     bool usage = false;  // the command line named a source that gives no secret
 };
 
-// Reads each secret in the order given into `changes`. A source that holds
-// no line at all is refused (one empty line is an empty secret), and so is
-// a secret that the settings file would not give back as it was.
+// Reads each secret in the order given into `changes`. A file is read only
+// when ReadOwnFile trusts it (own_file.h); a name of standard input
+// (/dev/stdin, say) reads standard input as "-" does. A source that holds
+// no line at all is refused (one empty line is an empty secret), and so are
+// a file or a line over 64 KiB and a secret that the settings file would
+// not give back as it was: each with `usage` set. A file that cannot be
+// opened or read is not a usage error.
 std::optional<SecretError> ReadSecrets(const std::vector<SecretSource>& sources, Changes& changes);
 
 }  // namespace snmpcfg::set

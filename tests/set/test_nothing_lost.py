@@ -164,6 +164,8 @@ class SecretSources(Folder):
             ("user with a vertical tab", ["--user", "ops\v"], None, CONTROL),
             ("context name with an escape", ["--context-name", "\x1bctx"], None, CONTROL),
             ("context name of 4096 bytes", ["--context-name", "c" * 4096], None, TOO_LONG),
+            ("a line over 64 KiB on standard input", ["--read-community=-"], "c" * 70000 + "\n",
+             "standard input holds a line longer than 64 KiB"),
         ]
         for name, options, given, reason in cases:
             for dry in ([], ["--dry-run"]):
