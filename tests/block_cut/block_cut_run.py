@@ -6,7 +6,7 @@ record; a second run finishes the job and leaves no temporary file.
 
 The saves: the dialog's OK (the form and the real store, without a window,
 in tests/block_cut/press_ok.cpp), and snmpcfg-set over a fleet in batches
-(tests/set/power_cut_run.py judges it as it does on the tests' FUSE file
+(power_cut_run.Fleet, which judges it as it does on the tests' FUSE file
 system). And a control that writes and renames without flushing, which must
 lose files: the cuts find what a save does not make durable.
 
@@ -21,11 +21,21 @@ sys.path.insert(0, os.path.join(HERE, "..", "set"))
 sys.path.insert(0, os.path.join(HERE, "..", "check"))
 
 from block_disk import CutDisk, Mounted, fsck_fault, make_image  # noqa: E402
-from power_cut_run import Verdict  # noqa: E402
-from snmp_agent import settings_file  # noqa: E402
+from power_cut_run import OLD_PORT, TAIL, Fleet, Job, Verdict  # noqa: E402
+from snmp_agent import Agent, User, free_udp_port, settings_file  # noqa: E402
 
 PRESS_OK = os.environ.get("SNMPCFG_PRESS_OK", "")
 FOLDER = "devices"  # the settings folder, on the disk
+DEVICES = 48
+# An open-file limit that leaves room for batches of 16: 48 devices are
+# saved in three batches or more, and the renames of each are carried by the
+# next batch's flush.
+DESCRIPTORS = 160
+COMMUNITY = "block-cut-community-7"
+USER = "opsblock"
+WRONG, RIGHT = "auth-pass-wrong-51", "auth-pass-right-62"
+# Every agent answers; on a loaded machine it may take a while.
+PATIENT = ("--timeout", "5", "--retries", "1")
 
 
 class Scene:
@@ -41,12 +51,14 @@ class Scene:
         self.template = os.path.join(work, "template")
         make_image(kind, self.template, lambda root: workload.fill(os.path.join(root, FOLDER)))
 
-    def crash_at(self, point, keep_seed=None):
-        """The verdict of a cut after `point` writes and flushes of the disk
-        (None: as soon as the workload is done), keeping nothing that was not
-        flushed, or a random half of it drawn from `keep_seed`."""
-        verdict = Verdict(-1 if point is None else point)
-        with CutDisk(self.kind, self.template, self.work, point, keep_seed) as disk:
+    def crash_at(self, point, keep_seed=None, after_flush=None):
+        """The verdict of a cut after `point` writes and flushes of the disk,
+        or right after its `after_flush`-th flush (both None: as soon as the
+        workload is done), keeping nothing that was not flushed, or a random
+        half of it drawn from `keep_seed`."""
+        verdict = Verdict(-1 if point is None else point, flush=after_flush)
+        with CutDisk(self.kind, self.template, self.work, point, keep_seed,
+                     after_flush) as disk:
             reported = self.workload.run(os.path.join(disk.point, FOLDER))
             verdict.figures = disk.cut()
         check = os.path.join(self.work, "check")
@@ -58,21 +70,50 @@ class Scene:
         return verdict
 
 
-class FleetRun:
+def fleet_run(mode, work, on_cleanup):
     """snmpcfg-set over a fleet (power_cut_run.Fleet): its files, its run
-    and its verdict."""
+    and its verdict. `mode` is "plain", "verify" or "candidates"; the agent
+    that the last two ask is started here and stopped by a function handed
+    to `on_cleanup`."""
+    addresses = ["127.0.9.{}".format(n + 1) for n in range(DEVICES)]
+    job, make_file = Job(), device_file
+    if mode != "plain":
+        port = free_udp_port()
+        # One agent on every device's address, on the loopback range.
+        listen = ",".join("udp:{}:{}".format(a, port) for a in addresses)
+        agent = Agent(listen, COMMUNITY, [User(USER, "SHA", RIGHT)])
+        on_cleanup(agent.stop)
+    if mode == "verify":
+        job = Job(("--port", str(port), "--verify") + PATIENT, "AgentPort", OLD_PORT, str(port))
+    elif mode == "candidates":
+        job = Job(("--candidates=" + candidates_file(work),) + PATIENT, "AuthPassword", WRONG,
+                  RIGHT)
 
-    def __init__(self, fleet):
-        self.fleet = fleet
+        # The agent refuses the saved password at once, with a report.
+        def make_file(folder, address):
+            return device_file(folder, address, port, "3", user=User(USER, "SHA", WRONG))
 
-    def fill(self, folder):
-        self.fleet.lay_out(folder)
+    return Fleet(work, DEVICES, addresses=addresses, job=job, make_file=make_file,
+                 descriptors=DESCRIPTORS)
 
-    def run(self, folder):
-        return self.fleet.run(folder)
 
-    def judge(self, folder, changed, verdict):
-        self.fleet.judge(folder, changed, verdict)
+def device_file(folder, address, port=OLD_PORT, version="1", **settings):
+    """A device's file as the dialog saves it (SNMPv2c unless told), and
+    lines after it."""
+    path = os.path.join(folder, address + ".cfg")
+    settings.setdefault("community", COMMUNITY)
+    settings_file(path, address, port, version, **settings)
+    with open(path, "a") as out:
+        out.write(TAIL)
+    return path
+
+
+def candidates_file(work):
+    """The candidates: one, with the password that the agent takes."""
+    path = os.path.join(work, "candidates.ini")
+    with open(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as out:
+        out.write("[right]\nAuthPassword={}\n".format(RIGHT))
+    return path
 
 
 def press_ok(folder, address, port):

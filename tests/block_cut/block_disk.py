@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 from dataclasses import dataclass
 
@@ -30,7 +29,7 @@ DETACH_SECONDS = 120
 
 @dataclass(frozen=True)
 class Kind:
-    size: int  # bytes of the sparse image: as small as the mkfs allows, with room to spare
+    size: int  # bytes of the sparse image; mkfs.xfs takes no less than 300 MiB
     mkfs: tuple
     fsck: tuple  # exits 0 on a clean file system, given the image
     options: str  # mount options
@@ -56,9 +55,10 @@ def filesystem_known(kind):
     with open("/proc/filesystems") as known:
         if any(line.split()[-1] == kind for line in known if line.strip()):
             return True
-    # A module not yet loaded loads at the first mount.
-    return subprocess.run(["modprobe", "-q", kind], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode == 0
+    # A module not yet loaded.
+    return bool(shutil.which("modprobe")) and subprocess.run(
+        ["modprobe", "-q", kind], stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL).returncode == 0
 
 
 def why_not_here(kind):
@@ -73,6 +73,9 @@ def why_not_here(kind):
             return "no " + tool
     if not filesystem_known(kind):
         return "the kernel has no " + kind
+    if subprocess.run(["losetup", "--find"], stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        return "no free loop device"
     return None
 
 
@@ -85,9 +88,11 @@ def run(*command):
     return done.stdout
 
 
-def attach(path, direct_io="on"):
-    """A free loop device on `path`: its /dev name."""
-    return run("losetup", "--direct-io=" + direct_io, "--find", "--show", path).strip()
+def attach(path):
+    """A free loop device on `path`: its /dev name. It reads and writes the
+    file through the page cache and flushes it with fsync: direct I/O would
+    pass the power-cut file system's server by."""
+    return run("losetup", "--direct-io=off", "--find", "--show", path).strip()
 
 
 def attached_to(device):
@@ -103,10 +108,11 @@ def detach(device, path, kind):
     """Lets the loop device go, and waits until it has let go of `path`:
     losetup returns while something still holds the device, and the file is
     let go of only once that is done."""
+    held = os.path.realpath(path)
     run("losetup", "--detach", device)
     deadline = time.monotonic() + DETACH_SECONDS
     # Another test may have taken the same device for another file meanwhile.
-    while attached_to(device) == os.path.abspath(path):
+    while attached_to(device) == held:
         if time.monotonic() > deadline:
             raise RuntimeError(device + " still holds " + path)
         time.sleep(0.01)
@@ -121,10 +127,10 @@ class Mounted:
     """The image mounted at `point` through a loop device of its own, until
     the block ends."""
 
-    def __init__(self, kind, image, point, direct_io="on"):
+    def __init__(self, kind, image, point):
         self.kind, self.image, self.point = kind, image, point
         os.makedirs(point, exist_ok=True)
-        self.device = attach(image, direct_io)
+        self.device = attach(image)
         try:
             run("mount", "-t", kind, "-o", KINDS[kind].options, self.device, point)
         except Exception:
@@ -163,9 +169,11 @@ def copy_image(source, target):
 class CutDisk:
     """A copy of `template`, served as a disk by the power-cut file system
     and mounted at `self.point`: the power goes after `cut_after` writes and
-    flushes of the disk counted from the end of the mount, or at cut()."""
+    flushes of the disk counted from the end of the mount, or right after
+    `cut_after_flush` flushes, or at cut()."""
 
-    def __init__(self, kind, template, work, cut_after=None, keep_seed=None):
+    def __init__(self, kind, template, work, cut_after=None, keep_seed=None,
+                 cut_after_flush=None):
         self.kind = kind
         self.backing = os.path.join(work, "backing")
         self.point = os.path.join(work, "disk")
@@ -173,13 +181,10 @@ class CutDisk:
         os.makedirs(self.backing)
         copy_image(template, self.image)
         self.server = PowerCutDisk(self.backing, os.path.join(work, "served"), cut_after,
-                                   keep_seed, image=IMAGE)
+                                   keep_seed, image=IMAGE, cut_after_flush=cut_after_flush)
         self.mounted = None
         try:
-            # The loop device reads and writes the image through the page
-            # cache, flushing it with fsync; direct I/O would pass the server by.
-            self.mounted = Mounted(kind, os.path.join(self.server.point, IMAGE), self.point,
-                                   direct_io="off")
+            self.mounted = Mounted(kind, os.path.join(self.server.point, IMAGE), self.point)
         finally:
             if not self.mounted:
                 self.server.cut()
@@ -222,14 +227,3 @@ def fsck_fault(kind, image, point):
     return None if done.returncode == 0 else "{} exit {}: {}".format(
         KINDS[kind].fsck[0], done.returncode, done.stdout[-1500:])
 
-
-class Work:
-    """A folder for one test's images, in RAM where there is a RAM file system."""
-
-    def __init__(self):
-        self.folder = tempfile.TemporaryDirectory(
-            dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
-        self.name = self.folder.name
-
-    def cleanup(self):
-        self.folder.cleanup()

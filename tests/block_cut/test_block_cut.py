@@ -9,44 +9,22 @@ and nothing else. A longer exploration is bench/block_cut_bench.py."""
 import errno
 import os
 import random
-import subprocess
 import tempfile
+import time
 import unittest
 
-from block_cut_run import PRESS_OK, DialogSave, FleetRun, Scene, Unflushed
+from block_cut_run import PRESS_OK, DialogSave, Scene, Unflushed, fleet_run
 from block_disk import IMAGE, why_not_here
-import power_cut_disk
-from power_cut_disk import PowerCutDisk
-from power_cut_run import Fleet, Job, OLD_PORT, TAIL
-from set_fixture import PROGRAM
-from snmp_agent import Agent, User, free_udp_port, settings_file
+import power_cut_disk  # noqa: E402  (beside the set tests, as block_cut_run finds them)
+from power_cut_disk import PowerCutDisk  # noqa: E402
+from set_fixture import PROGRAM  # noqa: E402
 
 SEED = int(os.environ.get("SNMPCFG_BLOCK_CUT_SEED", "31"))
-DEVICES = 48
-# An open-file limit that leaves room for batches of 16: 48 devices are
-# saved in three batches, and the renames of each are carried by the next
-# batch's flush.
-DESCRIPTORS = 160
-# Cut points drawn across a run of snmpcfg-set: keeping nothing unflushed,
-# and keeping a random half of it.
-NOTHING_KEPT, HALF_KEPT = 4, 2
-COMMUNITY = "block-cut-community-7"
-USER = "opsblock"
-WRONG, RIGHT = "auth-pass-wrong-51", "auth-pass-right-62"
-
-
-def device_file(folder, address, port, version, **settings):
-    """A device's file as the dialog saves it, and lines after it."""
-    path = os.path.join(folder, address + ".cfg")
-    settings_file(path, address, port, version, **settings)
-    with open(path, "a") as out:
-        out.write(TAIL)
-    return path
-
-
-def loopback(devices):
-    """Device addresses on the loopback range, where the tests' agent listens."""
-    return ["127.0.9.{}".format(n + 1) for n in range(devices)]
+# Cut points drawn across a run of snmpcfg-set, keeping nothing unflushed:
+# after any write or flush, and right after a flush, where what it carried
+# is on the disk and the run may just have reported it; and after any,
+# keeping a random half of what was not flushed.
+ANYWHERE, AFTER_A_FLUSH, HALF_KEPT = 2, 2, 2
 
 
 class BlockCuts:
@@ -61,80 +39,62 @@ class BlockCuts:
         self.work = tempfile.TemporaryDirectory(
             dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
         self.addCleanup(self.work.cleanup)
+        self.started = time.monotonic()
 
     def assert_clean(self, verdicts):
-        points = [(v.point, v.figures.get("kept")) for v in verdicts]
-        print("{}: {} cut points, {} of them after the save was reported".format(
-            self.kind, len(verdicts), sum(v.reported_changed > 0 for v in verdicts)))
+        print("{}: {} cut points in {:.0f} s, {} of them after the save was reported".format(
+            self.kind, len(verdicts), time.monotonic() - self.started,
+            sum(v.reported_changed > 0 for v in verdicts)))
         for verdict in verdicts:
-            with self.subTest(point=verdict.point, kept=verdict.figures.get("kept")):
+            with self.subTest(point=verdict.point, flush=verdict.flush,
+                              kept=verdict.figures.get("kept")):
                 self.assertEqual(verdict.faults[:5], [], "{} faults, {} saves lost".format(
                     len(verdict.faults), verdict.lost))
-        self.assertTrue(points)
 
-    def at_seeded_points(self, scene):
-        """The run cut as soon as it is done, then at seeded points across it."""
+    def at_seeded_points(self, mode):
+        """A run of snmpcfg-set cut as soon as it is done, then at seeded
+        points across it."""
+        scene = Scene(self.kind, self.work.name, fleet_run(mode, self.work.name, self.addCleanup))
         end = scene.crash_at(None)
         total = end.figures["boundaries"]
+        self.assertGreater(end.reported_changed, 0, "nothing was saved with the power on")
         generator = random.Random(SEED)
-        print("{}: seed {}, {} writes and flushes in a whole run".format(self.kind, SEED, total))
-        points = [(generator.randrange(total), None) for _ in range(NOTHING_KEPT)]
-        points += [(generator.randrange(total), generator.randrange(1 << 16))
-                   for _ in range(HALF_KEPT)]
-        return [end] + [scene.crash_at(point, keep) for point, keep in points]
-
-    def fleet(self, **options):
-        return FleetRun(Fleet(self.work.name, DEVICES, addresses=loopback(DEVICES),
-                              descriptors=DESCRIPTORS, **options))
+        flushes = end.figures["file_flushes"]
+        print("{}: seed {}, {} writes and flushes in a whole run, {} of them flushes".format(
+            self.kind, SEED, total, flushes))
+        cuts = [(generator.randrange(total), None, None) for _ in range(ANYWHERE)]
+        cuts += [(None, None, generator.randrange(flushes) + 1) for _ in range(AFTER_A_FLUSH)]
+        cuts += [(generator.randrange(total), generator.randrange(1 << 16), None)
+                 for _ in range(HALF_KEPT)]
+        self.assert_clean([end] + [scene.crash_at(*cut) for cut in cuts])
 
     @unittest.skipUnless(PRESS_OK, "needs SNMPCFG_PRESS_OK")
     def test_the_dialogs_ok_at_every_write_and_flush(self):
         scene = Scene(self.kind, self.work.name, DialogSave(self.work.name))
         end = scene.crash_at(None)
         total = end.figures["boundaries"]
+        self.assertEqual(end.reported_changed, 1, "OK did not close the window with the power on")
         self.assertGreaterEqual(total, 2, "an OK writes the record and flushes it")
-        # Every point keeping nothing, and every point keeping a random half.
-        verdicts = [end] + [scene.crash_at(point, keep) for point in range(total)
-                            for keep in (None, point + 1)]
+        verdicts = [end]
+        for point in range(total):
+            verdicts.append(scene.crash_at(point))
+            # And again with a random half of what the disk had not flushed,
+            # where it held anything that it had not.
+            if verdicts[-1].figures["dropped"]:
+                verdicts.append(scene.crash_at(point, keep_seed=SEED + point))
         self.assert_clean(verdicts)
-        self.assertTrue(end.reported_changed, "OK did not close the window with the power on")
 
     @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
     def test_snmpcfg_set_in_batches(self):
-        self.assert_clean(self.at_seeded_points(Scene(self.kind, self.work.name, self.fleet())))
+        self.at_seeded_points("plain")
 
     @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
     def test_snmpcfg_set_verify(self):
-        port = free_udp_port()
-        agent = Agent(",".join("udp:{}:{}".format(a, port) for a in loopback(DEVICES)), COMMUNITY)
-        self.addCleanup(agent.stop)
-
-        def make_file(folder, address):
-            return device_file(folder, address, OLD_PORT, "1", community=COMMUNITY)
-
-        job = Job(("--port", str(port), "--verify", "--timeout", "5", "--retries", "1"),
-                  "AgentPort", OLD_PORT, str(port))
-        scene = Scene(self.kind, self.work.name, self.fleet(job=job, make_file=make_file))
-        self.assert_clean(self.at_seeded_points(scene))
+        self.at_seeded_points("verify")
 
     @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
     def test_snmpcfg_set_candidates(self):
-        port = free_udp_port()
-        agent = Agent(",".join("udp:{}:{}".format(a, port) for a in loopback(DEVICES)),
-                      "unused-community", [User(USER, "SHA", RIGHT)])
-        self.addCleanup(agent.stop)
-        # Each agent refuses the saved password at once, with a report.
-        candidates = os.path.join(self.work.name, "candidates.ini")
-        with open(os.open(candidates, os.O_WRONLY | os.O_CREAT, 0o600), "w") as out:
-            out.write("[right]\nAuthPassword={}\n".format(RIGHT))
-
-        def make_file(folder, address):
-            return device_file(folder, address, port, "3", user=User(USER, "SHA", WRONG))
-
-        job = Job(("--candidates=" + candidates, "--timeout", "5", "--retries", "1"),
-                  "AuthPassword", WRONG, RIGHT)
-        scene = Scene(self.kind, self.work.name, self.fleet(job=job, make_file=make_file))
-        self.assert_clean(self.at_seeded_points(scene))
+        self.at_seeded_points("candidates")
 
     def test_the_control_without_flushes_loses_files(self):
         verdict = Scene(self.kind, self.work.name, Unflushed()).crash_at(None)

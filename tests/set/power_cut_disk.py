@@ -31,15 +31,18 @@ class PowerCutDisk:
     that many requests that change or flush something; keep_seed: a random
     half of what was not flushed survives, drawn from that seed. image: the
     one file of `backing` to serve as a disk's image instead of the folder's
-    tree, whose requests count from count_from_now() on."""
+    tree, whose requests count from count_from_now() on; cut_after_flush: of
+    an image, the power goes right after that many flushes."""
 
     def __init__(self, backing, point, cut_after=None, keep_seed=None, fail_folder_flush=False,
-                 image=None):
+                 image=None, cut_after_flush=None):
         self.point = os.path.abspath(point)
         self.stats = self.point + ".stats"
         command = [SERVER, backing, self.point, "--stats", self.stats]
         if image is not None:
             command += ["--image", image]
+        if cut_after_flush is not None:
+            command += ["--cut-after-flush", str(cut_after_flush)]
         if cut_after is not None:
             command += ["--cut-after", str(cut_after)]
         if keep_seed is not None:

@@ -33,6 +33,7 @@ class Verdict:
     reported_changed: int = 0
     faults: list = field(default_factory=list)  # what is wrong, one line each
     lost: int = 0  # devices reported changed that hold the old record
+    flush: int = None  # the cut came right after this flush of the disk, if it did
 
 
 def few_descriptors(limit):
@@ -87,7 +88,8 @@ class Fleet:
                 self.files[a + ".cfg"] = source.read()
         shutil.rmtree(template)
 
-    def lay_out(self, backing):
+    def fill(self, backing):
+        """Lays the files out afresh in `backing`."""
         shutil.rmtree(backing, ignore_errors=True)
         os.makedirs(backing)
         for name, data in self.files.items():
@@ -101,7 +103,7 @@ class Fleet:
 
     def crash_at(self, point, keep_seed=None):
         backing = os.path.join(self.work, "backing")
-        self.lay_out(backing)
+        self.fill(backing)
         verdict = Verdict(point if point is not None else -1)
         with PowerCutDisk(backing, os.path.join(self.work, "mount"), point, keep_seed) as disk:
             changed = self.run(disk.point)

@@ -53,8 +53,11 @@ int Write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_
 
 int Flush(const char*, int, fuse_file_info*) {
     if (int refused = Gate(true)) return refused;
-    if (State().counting) ++State().figures.fileFlushes;
-    return State().block->Flush();
+    if (!State().counting) return State().block->Flush();
+    Figures& figures = State().figures;
+    const int done = State().block->Flush();
+    if (++figures.fileFlushes == State().options.cutAfterFlush) figures.cut = true;
+    return done;
 }
 
 int FileSystemInfo(const char*, struct statvfs* info) {

@@ -25,6 +25,9 @@ struct Options {
     // The requests that change something (or flush it) that are carried
     // out; every request after them fails with EIO, as on a disk whose power went.
     std::uint64_t cutAfter = std::numeric_limits<std::uint64_t>::max();
+    // Of an image: the power goes right after this many flushes are done,
+    // whatever the writes between them.
+    std::uint64_t cutAfterFlush = std::numeric_limits<std::uint64_t>::max();
     std::optional<unsigned> keepSeed;  // keep a random half of what was not flushed
     bool failFolderFlush = false;      // an fsync of a folder fails with EIO
 };

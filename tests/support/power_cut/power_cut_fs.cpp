@@ -10,13 +10,16 @@
 // system on a loop device: a write is lost at a power cut until an fsync of
 // the image, which is what the loop device turns each flush of that file
 // system into. Boundaries are then counted from SIGUSR1 on, so that the
-// file system's mount is not among them. After the cut, writes and flushes
-// fail with EIO; reads go on, so that the file system can be unmounted.
+// file system's mount is not among them, and so are flushes: with
+// --cut-after-flush N the power goes right after the N-th. After the cut,
+// writes and flushes fail with EIO; reads go on, so that the file system
+// can be unmounted.
 //
 // SIGUSR2 cuts the power at once; SIGTERM stops the server.
 //
 //   power_cut_fs BACKING MOUNTPOINT [--image NAME] [--cut-after N]
-//                [--keep-seed S] [--fail-folder-flush] [--stats FILE]
+//                [--cut-after-flush N] [--keep-seed S] [--fail-folder-flush]
+//                [--stats FILE]
 
 #include <fuse3/fuse.h>
 
@@ -368,6 +371,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.image = argv[++i];
         } else if (option == "--cut-after" && valued) {
             options.cutAfter = std::strtoull(argv[++i], nullptr, 10);
+        } else if (option == "--cut-after-flush" && valued) {
+            options.cutAfterFlush = std::strtoull(argv[++i], nullptr, 10);
         } else if (option == "--keep-seed" && valued) {
             options.keepSeed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else if (option == "--stats" && valued) {
@@ -462,7 +467,8 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, state.options)) {
         std::fprintf(stderr,
                      "usage: %s BACKING MOUNTPOINT [--image NAME] [--cut-after N] "
-                     "[--keep-seed S] [--fail-folder-flush] [--stats FILE]\n",
+                     "[--cut-after-flush N] [--keep-seed S] [--fail-folder-flush] "
+                     "[--stats FILE]\n",
                      argv[0]);
         return 2;
     }
