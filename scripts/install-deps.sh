@@ -26,10 +26,10 @@ packages=(
   libicu-dev                                   # snmpcfg-check: Unicode properties, to show invisible characters as "?"
   snmpd                                        # snmpcfg-check's tests and benchmark: real agents
   snmp                                         # snmpcfg-check's benchmark: snmpget to compare with
-  procps util-linux                            # process tests: ps; prlimit and setpriv; mount
-  e2fsprogs                                    # save tests on a full ext4 disk: mkfs.ext4
+  procps util-linux                            # process tests: ps; prlimit and setpriv; mount; losetup for power cuts at the block layer
+  e2fsprogs                                    # save tests on a full ext4 disk: mkfs.ext4; e2fsck after a power cut
   libfuse3-dev fuse3                           # power-cut tests: a FUSE file system that loses what was not flushed
-  xfsprogs btrfs-progs                         # save tests on XFS and Btrfs images: mkfs.xfs, mkfs.btrfs
+  xfsprogs btrfs-progs                         # save tests on XFS and Btrfs images: mkfs.xfs, mkfs.btrfs; xfs_repair, btrfs check after a power cut
 )
 
 missing=()

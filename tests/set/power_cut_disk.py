@@ -29,12 +29,20 @@ def mounted(point):
 class PowerCutDisk:
     """Serves `backing` at `point` until cut(). cut_after: the power goes after
     that many requests that change or flush something; keep_seed: a random
-    half of what was not flushed survives, drawn from that seed."""
+    half of what was not flushed survives, drawn from that seed. image: the
+    one file of `backing` to serve as a disk's image instead of the folder's
+    tree, whose requests count from count_from_now() on; cut_after_flush: of
+    an image, the power goes right after that many flushes."""
 
-    def __init__(self, backing, point, cut_after=None, keep_seed=None, fail_folder_flush=False):
+    def __init__(self, backing, point, cut_after=None, keep_seed=None, fail_folder_flush=False,
+                 image=None, cut_after_flush=None):
         self.point = os.path.abspath(point)
         self.stats = self.point + ".stats"
         command = [SERVER, backing, self.point, "--stats", self.stats]
+        if image is not None:
+            command += ["--image", image]
+        if cut_after_flush is not None:
+            command += ["--cut-after-flush", str(cut_after_flush)]
         if cut_after is not None:
             command += ["--cut-after", str(cut_after)]
         if keep_seed is not None:
@@ -49,6 +57,14 @@ class PowerCutDisk:
                 self.cut()
                 raise RuntimeError("the power-cut file system did not mount at " + self.point)
             time.sleep(0.01)
+
+    def count_from_now(self):
+        """Of an image: the requests after this one count towards the cut point."""
+        self.server.send_signal(signal.SIGUSR1)
+
+    def cut_now(self):
+        """Cuts the power here; cut() then lays out what the disk held."""
+        self.server.send_signal(signal.SIGUSR2)
 
     def cut(self):
         """Cuts the power: unmounts, rewinds the backing folder to what was

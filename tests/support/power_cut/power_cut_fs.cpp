@@ -5,10 +5,21 @@
 // power goes after the N-th request that changes or flushes something: every
 // request after it fails with EIO.
 //
-//   power_cut_fs BACKING MOUNTPOINT [--cut-after N] [--keep-seed S]
-//                [--fail-folder-flush] [--stats FILE]
-
-#define FUSE_USE_VERSION 31
+// With --image NAME it serves instead the one file NAME of the folder as the
+// image of a disk with a write-back cache (block_store.h), for a kernel file
+// system on a loop device: a write is lost at a power cut until an fsync of
+// the image, which is what the loop device turns each flush of that file
+// system into. Boundaries are then counted from SIGUSR1 on, so that the
+// file system's mount is not among them, and so are flushes: with
+// --cut-after-flush N the power goes right after the N-th. After the cut,
+// writes and flushes fail with EIO; reads go on, so that the file system
+// can be unmounted.
+//
+// SIGUSR2 cuts the power at once; SIGTERM stops the server.
+//
+//   power_cut_fs BACKING MOUNTPOINT [--image NAME] [--cut-after N]
+//                [--cut-after-flush N] [--keep-seed S] [--fail-folder-flush]
+//                [--stats FILE]
 
 #include <fuse3/fuse.h>
 
@@ -29,6 +40,7 @@
 #include <vector>
 
 #include "support/power_cut/backing_folder.h"
+#include "support/power_cut/block_ops.h"
 #include "support/power_cut/disk_state.h"
 
 namespace power_cut {
@@ -38,15 +50,12 @@ DiskState& State() {
     return state;
 }
 
-namespace {
-
-using What = Change::What;
-
-// Every request passes here first; after the cut point the disk answers nothing.
+// After the cut point the disk answers nothing.
 int Gate(bool changes) {
     Figures& figures = State().figures;
+    if (State().cutNow) figures.cut = true;
     if (figures.cut) return -EIO;
-    if (!changes) return 0;
+    if (!changes || !State().counting) return 0;
     if (figures.boundaries == State().options.cutAfter) {
         figures.cut = true;
         return -EIO;
@@ -54,6 +63,10 @@ int Gate(bool changes) {
     ++figures.boundaries;
     return 0;
 }
+
+namespace {
+
+using What = Change::What;
 
 std::string Relative(const char* path) { return path[1] ? std::string(path + 1) : "."; }
 std::string Full(const char* path) { return State().options.backing + path; }
@@ -354,8 +367,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         const bool valued = i + 1 < argc;
-        if (option == "--cut-after" && valued) {
+        if (option == "--image" && valued) {
+            options.image = argv[++i];
+        } else if (option == "--cut-after" && valued) {
             options.cutAfter = std::strtoull(argv[++i], nullptr, 10);
+        } else if (option == "--cut-after-flush" && valued) {
+            options.cutAfterFlush = std::strtoull(argv[++i], nullptr, 10);
         } else if (option == "--keep-seed" && valued) {
             options.keepSeed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else if (option == "--stats" && valued) {
@@ -369,13 +386,76 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-void WriteFigures(const Options& options, const Figures& figures, const Rewound& rewound) {
+// `kept` and `dropped`: the changes (of an image, the pieces) not made
+// durable that survived the cut all the same, and those lost.
+void WriteFigures(const Options& options, const Figures& figures, std::size_t kept,
+                  std::size_t dropped) {
     if (options.statsFile.empty()) return;
     std::ofstream out(options.statsFile);
-    out << "boundaries " << figures.boundaries << "\nrenames " << figures.renames
-        << "\nfile_flushes " << figures.fileFlushes << "\nfolder_flushes " << figures.folderFlushes
-        << "\ncut " << figures.cut << "\nkept " << rewound.kept << "\ndropped " << rewound.dropped
-        << "\n";
+    out << "boundaries " << figures.boundaries << "\nwrites " << figures.writes << "\nrenames "
+        << figures.renames << "\nfile_flushes " << figures.fileFlushes << "\nfolder_flushes "
+        << figures.folderFlushes << "\ncut " << figures.cut << "\nkept " << kept << "\ndropped "
+        << dropped << "\n";
+}
+
+void StartCounting(int) { State().counting = 1; }
+void CutNow(int) { State().cutNow = 1; }
+
+// Before the mount: the signals' default is to end the server.
+void HandleSignals() {
+    struct sigaction action {};
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = StartCounting;
+    ::sigaction(SIGUSR1, &action, nullptr);
+    action.sa_handler = CutNow;
+    ::sigaction(SIGUSR2, &action, nullptr);
+}
+
+// The image's file, opened, as the platter of the block store.
+bool OpenImage(DiskState& state) {
+    const int image =
+        ::openat(state.root, state.options.image.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (image < 0) return false;
+    state.block.emplace(image);
+    return true;
+}
+
+int Serve(DiskState& state, const fuse_operations& ops, char* self) {
+    std::vector<char*> fuseArgs = {self, state.options.mountPoint.data()};
+    // In the foreground, one request at a time, so that the cut point is one place.
+    std::string foreground = "-f", single = "-s", option = "-o";
+    std::string mountOptions = "allow_other,default_permissions,fsname=power-cut";
+    for (std::string* arg : {&foreground, &single, &option, &mountOptions})
+        fuseArgs.push_back(arg->data());
+    return fuse_main(static_cast<int>(fuseArgs.size()), fuseArgs.data(), &ops, nullptr);
+}
+
+int ServeImage(DiskState& state, char* self) {
+    if (!OpenImage(state)) {
+        std::perror(state.options.image.c_str());
+        return 1;
+    }
+    const int served = Serve(state, BlockOperations(), self);
+    // Unmounted: the power is gone, and with it what the cache held.
+    const BlockStore::Rewound rewound = state.block->PowerCut(state.options.keepSeed);
+    WriteFigures(state.options, state.figures, rewound.kept, rewound.dropped);
+    return served;
+}
+
+int ServeFolder(DiskState& state, char* self) {
+    state.counting = 1;
+    Tree start = ReadBacking(state.options.backing);
+    // Owners and modes as found, for the files that the run replaces.
+    Owners owners = OwnersOf(state.options.backing, start);
+    state.journal = Journal(std::move(start));
+    const int served = Serve(state, Operations(), self);
+    // Unmounted: the power is gone, and the disk holds what it made durable.
+    const Rewound rewound = state.journal.AfterPowerCut(state.options.keepSeed);
+    for (const auto& [node, info] : OwnersOf(state.options.backing, state.journal.Live()))
+        owners[node] = info;
+    LayOut(state.options.backing, rewound.tree, owners);
+    WriteFigures(state.options, state.figures, rewound.kept, rewound.dropped);
+    return served;
 }
 
 }  // namespace
@@ -386,8 +466,9 @@ int main(int argc, char** argv) {
     DiskState& state = State();
     if (!ParseOptions(argc, argv, state.options)) {
         std::fprintf(stderr,
-                     "usage: %s BACKING MOUNTPOINT [--cut-after N] [--keep-seed S] "
-                     "[--fail-folder-flush] [--stats FILE]\n",
+                     "usage: %s BACKING MOUNTPOINT [--image NAME] [--cut-after N] "
+                     "[--cut-after-flush N] [--keep-seed S] [--fail-folder-flush] "
+                     "[--stats FILE]\n",
                      argv[0]);
         return 2;
     }
@@ -396,24 +477,6 @@ int main(int argc, char** argv) {
         std::perror(state.options.backing.c_str());
         return 1;
     }
-    Tree start = ReadBacking(state.options.backing);
-    // Owners and modes as found, for the files that the run replaces.
-    Owners owners = OwnersOf(state.options.backing, start);
-    state.journal = Journal(std::move(start));
-    std::string self = argv[0];
-    std::vector<char*> fuseArgs = {self.data(), state.options.mountPoint.data()};
-    // In the foreground, one request at a time, so that the cut point is one place.
-    std::string foreground = "-f", single = "-s", option = "-o";
-    std::string mountOptions = "allow_other,default_permissions,fsname=power-cut";
-    for (std::string* arg : {&foreground, &single, &option, &mountOptions})
-        fuseArgs.push_back(arg->data());
-    const fuse_operations ops = Operations();
-    const int served = fuse_main(static_cast<int>(fuseArgs.size()), fuseArgs.data(), &ops, nullptr);
-    // Unmounted: the power is gone, and the disk holds what it made durable.
-    const Rewound rewound = state.journal.AfterPowerCut(state.options.keepSeed);
-    for (const auto& [node, info] : OwnersOf(state.options.backing, state.journal.Live()))
-        owners[node] = info;
-    LayOut(state.options.backing, rewound.tree, owners);
-    WriteFigures(state.options, state.figures, rewound);
-    return served;
+    HandleSignals();
+    return state.options.image.empty() ? ServeFolder(state, argv[0]) : ServeImage(state, argv[0]);
 }
