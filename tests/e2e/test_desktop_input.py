@@ -182,6 +182,43 @@ class DesktopUnderOpenbox(Wheel, NoVersionSelected, Centring):
     window_manager = True
 
 
+class EnterKeys(DialogTest):
+    # SNMPv2c opens with the focus in the read community; SNMPv3 in the
+    # security name, from which Tab reaches the authentication list.
+    def test_enter_and_keypad_enter_press_ok_or_cancel_or_pick_in_an_open_list(self):
+        for enter in ("Return", "KP_Enter"):
+            with self.subTest(enter=enter):
+                cases = [
+                    (["End", "1", enter], {}, "GetCommStr", b"public1"),             # OK
+                    (["End", "1", "shift+Tab", enter], {}, "GetCommStr", b"public"),  # the focused Cancel
+                    # The open list takes the key for its pick, and OK comes after.
+                    (["Tab", "alt+Down", "Down", enter, "Return"], {"Version": b"3"}, "AuthProtocol", b"1"),
+                ]
+                for keys, stored, key, expected in cases:
+                    program, _ = self.open(**stored)
+                    self.x.keys(*keys)
+                    self.x.xdotool("keyup", enter, "Return")
+                    self.assertEqual(exit_code(program), 0)
+                    self.assertEqual(saved_values(self.path)[key], expected, keys)
+
+    def test_enter_pressed_with_a_screen_reader_modifier_held_is_the_readers(self):
+        # A screen reader's command (Insert with keypad Enter asks where the
+        # focus is; Caps Lock with Enter in the laptop layout) that reaches the
+        # dialog does nothing there. Once the modifier is up, Enter is OK
+        # again: the digit typed in between is saved with it.
+        chords = [("Insert", "KP_Enter"), ("Insert", "Return"), ("KP_Insert", "KP_Enter"),
+                  ("Caps_Lock", "Return")]
+        for modifier, enter in chords:
+            with self.subTest(modifier=modifier, enter=enter):
+                program, _ = self.open()
+                self.x.keys("End", "1")
+                self.x.xdotool("keydown", modifier)
+                self.x.xdotool("key", enter)   # no --clearmodifiers: that would lift Caps Lock
+                self.x.xdotool("keyup", modifier)
+                self.x.keys("2")
+                self.assertEqual(self.ok(program)["GetCommStr"], b"public12")
+
+
 class DisplayGoesAway(DialogTest):
     def test_exit_code_is_zero_when_the_x_server_ends(self):
         program, _ = self.open()

@@ -72,6 +72,13 @@ class ScreenReader(BusSession):
                 wait_until(lambda: self.bus.changed(node), "a change of " + caption + " on the bus")
                 self.assertIn(item, self.current_item(node))
 
+    def test_text_field_of_the_security_name_box_is_named_as_the_box(self):
+        # The field inside the box takes the typing; a screen reader that
+        # reads the field itself names it by its own name.
+        box = self.list_named("Security Name")
+        fields = [node for node in nodes(box) if node.getRole() == self.atspi.ROLE_TEXT]
+        self.assertEqual([field.name for field in fields], ["Security Name"])
+
     def test_window_is_the_one_frame_and_active(self):
         # A screen reader takes the outermost frame as the window and drops
         # the focus changes of one that is not active.

@@ -5,6 +5,7 @@ phrases that must not be spoken. One X server and one Orca serve the whole
 module; openbox runs for one of the classes."""
 
 import os
+import subprocess
 import tempfile
 import time
 import unittest
@@ -25,14 +26,14 @@ STATUS_BAR = ("Insert+KP_Enter", "Insert+KP_Enter")  # twice: read the status ba
 # holds each key until Orca says whether it used it, and hands the key on to
 # the window when no answer comes within 100 ms. A key press has Orca stop
 # what it is speaking first, which on a loaded machine can take longer; so a
-# KP_Enter that comes right behind Insert, while the title from the chord's
-# first press is still spoken, reaches the dialog and presses OK. The test
-# holds Insert down until Orca has taken it, as a person's hand does, and
-# presses KP_Enter then, each press within Orca's double-press time (half a
-# second) of the last.
+# KP_Enter that comes right behind Insert reaches the dialog, which leaves it
+# to Orca since Insert was held (StatusBarChordUnderLoad). The test holds
+# Insert down until Orca has taken it, as a person's hand does, and presses
+# KP_Enter then, each press within Orca's double-press time (half a second)
+# of the last.
 ORCA_ANSWERS = 0.2  # seconds to wait for Orca to take a key before going on
 CHORD_REACHED_DIALOG = ("the program ended: Orca did not answer for its status-bar chord in time, "
-                        "so KP_Enter went on to the dialog and pressed OK")
+                        "and KP_Enter, pressed with Insert held, went on to the dialog and pressed OK")
 REVIEW_LINE = ("KP_Up",)                             # flat review: the current line
 REVIEW_LINE_ABOVE = ("KP_Home",)                     # flat review: the line above
 WHEEL_UP, WHEEL_DOWN = "4", "5"
@@ -212,6 +213,44 @@ class MessageBoxes(SpokenSession):
                 X.focus_window(window)
                 self.close_with_escape(program)
         self.assertEqual(os.listdir(self.folder), [])
+
+
+class StatusBarChordUnderLoad(SpokenSession):
+    """Orca's status-bar chord on a machine whose cores are all busy: Orca
+    answers for a key later than Qt's bridge waits, and the bridge hands the
+    key on to the dialog, KP_Enter too. The dialog must leave it to Orca."""
+
+    CHORDS = 10
+    # Runnable processes per core: enough that Orca, which runs beside them,
+    # is late for most keys.
+    LOAD_PER_CORE = 2
+
+    def start_load(self):
+        for _ in range(self.LOAD_PER_CORE * len(os.sched_getaffinity(0))):
+            busy = subprocess.Popen(["sh", "-c", "while :; do :; done"])
+            self.addCleanup(stop, busy)
+
+    def test_chord_never_presses_ok(self):
+        program, _, mark = self.start(DIALOG_TITLE, "/I10.0.0.1", "/S" + self.folder)
+        READER.wait_for(mark, [DIALOG_TITLE, "Read Community String"], timeout=60)
+        self.start_load()
+        answered = []
+        for _ in range(self.CHORDS):
+            chord = READER.mark()
+            X.xdotool("keydown", "Insert")
+            X.xdotool("keydown", "KP_Enter")
+            X.xdotool("keyup", "KP_Enter", "Insert")
+            # Pressed once the chord reads the title; a second press within
+            # Orca's double-press time reads the status bar.
+            wait_until(lambda: program.poll() is not None or any(
+                DIALOG_TITLE in said or "statusbar" in said for said in READER.spoken_since(chord)),
+                "Orca's answer to its status-bar chord", timeout=60)
+            answered.append(READER.spoken_since(chord))
+            if program.poll() is not None:
+                break
+        self.assertIsNone(program.poll(), CHORD_REACHED_DIALOG + f"; Orca spoke {answered!r}")
+        self.close_with_escape(program)
+        self.assertEqual(os.listdir(self.folder), [], "a chord pressed OK")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "dialog/view/form_bindings.h"
 #include "dialog/view/layout_widgets.h"
 #include "dialog/view/message_boxes.h"
+#include "dialog/view/screen_reader_keys.h"
 #include "dialog/view/tab_order.h"
 #include "dialog/view/view_text.h"
 

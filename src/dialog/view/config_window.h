@@ -16,6 +16,7 @@ namespace snmpcfg {
 
 struct LayoutWidgets;
 class Announcer;
+class ScreenReaderKeys;
 
 class ConfigWindow : public QWidget, private FormHost {
     Q_OBJECT
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<LayoutWidgets> widgets_;
     std::unique_ptr<TConfigForm> form_;
     std::unique_ptr<Announcer> announcer_;
+    std::unique_ptr<ScreenReaderKeys> readerKeys_;
     std::vector<EditView> edits_;
     int running_ = 0;
     bool closeAsked_ = false;

@@ -222,6 +222,16 @@ void LinkLabels(const LayoutWidgets& built) {
     }
 }
 
+// A field is named by its caption. The edit part of an editable list takes
+// the typing, and a screen reader that reads it on its own names it by its
+// own name: it carries the list's.
+void NameField(QWidget& field, const QString& name) {
+    field.setAccessibleName(name);
+    if (auto* list = qobject_cast<QComboBox*>(&field); list != nullptr && list->lineEdit()) {
+        list->lineEdit()->setAccessibleName(name);
+    }
+}
+
 void CollectTabStops(LayoutWidgets& built) {
     std::vector<const Item*> stops;
     for (const Item& item : layout::kItems) {
@@ -244,7 +254,7 @@ LayoutWidgets BuildLayoutWidgets(QWidget& window) {
         if (item.kind != Kind::Label) widget->setGeometry(PlaceOf(item));
         widget->setEnabled(item.enabled);
         const std::string_view caption = layout::FieldCaption(item);
-        if (!caption.empty()) widget->setAccessibleName(AccessibleCaption(caption));
+        if (!caption.empty()) NameField(*widget, AccessibleCaption(caption));
         built.byName.emplace(item.name, widget);
     }
     CollectTabStops(built);

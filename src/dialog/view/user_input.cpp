@@ -11,6 +11,7 @@
 #include "dialog/view/config_window.h"
 #include "dialog/view/form_bindings.h"
 #include "dialog/view/layout_widgets.h"
+#include "dialog/view/screen_reader_keys.h"
 #include "dialog/view/view_text.h"
 
 namespace snmpcfg {
@@ -99,6 +100,7 @@ void ConfigWindow::ConnectButtons() {
 void ConfigWindow::ConnectKeys() {
     // Enter and Esc are taken before the focused control sees them. An open
     // drop-down list is a window of its own, so it keeps them for itself.
+    readerKeys_ = std::make_unique<ScreenReaderKeys>();
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
@@ -119,7 +121,12 @@ bool ConfigWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     switch (press->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: PressEnter(); return true;
+        case Qt::Key_Enter:
+            // With a screen reader's modifier key held it is the screen
+            // reader's command, which reaches the window when the screen
+            // reader answers late; it must not save and close the dialog.
+            if (!readerKeys_->PressedWithModifier(*press)) PressEnter();
+            return true;
         case Qt::Key_Escape: widgets_->Get<QPushButton>(names::BitBtn2)->click(); return true;
         default: return false;
     }
