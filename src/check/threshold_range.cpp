@@ -58,7 +58,8 @@ std::variant<ThresholdRange, std::string> ParseThresholdRange(std::string_view t
     std::string_view startText = colon == std::string_view::npos ? "" : text.substr(0, colon);
     const std::string_view endText =
         colon == std::string_view::npos ? text : text.substr(colon + 1);
-    if (endText.empty() && colon == std::string_view::npos)
+    if ((endText.empty() && colon == std::string_view::npos) ||
+        (startText.empty() && colon != std::string_view::npos))
         return refused("give END, START:, ~:END or START:END, with @ in front to alert inside");
     std::optional<Bound> start;
     if (startText == "~") {
