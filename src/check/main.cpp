@@ -40,12 +40,15 @@ void PrintLine(const std::string& line) {
     std::fputc('\n', stdout);
 }
 
-// A usage error, told to a person or, with --monitoring, to the engine.
+// A run that could not tell, told to the monitoring engine.
+int Unknown(const std::string& why) {
+    PrintLine(UnknownLine(why));
+    return static_cast<int>(MonitoringState::Unknown);
+}
+
+// A wrong command line, told to a person or, with --monitoring, to the engine.
 int UsageFailure(const std::string& error, bool monitoring) {
-    if (monitoring) {
-        PrintLine(UnknownLine(error + " (snmpcfg-check --help tells more)"));
-        return static_cast<int>(MonitoringState::Unknown);
-    }
+    if (monitoring) return Unknown(error + " (snmpcfg-check --help tells more)");
     std::fprintf(stderr, "snmpcfg-check: %s\nTry 'snmpcfg-check --help' for more information.\n",
                  error.c_str());
     return kUsageError;
@@ -74,8 +77,11 @@ int Check(const DeviceOptions& options, const ReportOptions& report) {
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.retries = options.retries;
     std::vector<std::string> addresses;
-    if (auto error = ChooseAddresses(options, settings.folder, addresses))
-        return UsageFailure(*error, report.monitoring);
+    if (auto error = ChooseAddresses(options, settings.folder, addresses)) {
+        if (report.monitoring) return Unknown(*error);
+        std::fprintf(stderr, "snmpcfg-check: %s\n", error->c_str());
+        return kUsageError;
+    }
     if (addresses.empty())
         std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
     if (addresses.empty() && !report.monitoring && report.metricsFile.empty()) return kAllAnswered;
@@ -134,10 +140,7 @@ int Act(const ParsedCommand& command) {
         return Check(command.options, command.report);
     } catch (const std::exception& failure) {
         std::fflush(stdout);
-        if (command.report.monitoring) {
-            PrintLine(UnknownLine(failure.what()));
-            return static_cast<int>(MonitoringState::Unknown);
-        }
+        if (command.report.monitoring) return Unknown(failure.what());
         std::fprintf(stderr, "snmpcfg-check: %s\n", failure.what());
         return kSomeFailed;
     }

@@ -334,45 +334,6 @@ class MetricsFile(unittest.TestCase, NoSecrets):
         self.assertAlmostEqual(float(samples["snmpcfg_check_last_run_timestamp_seconds"]), time.time(), delta=120)
         self.assertNoSecret(text + served + result.stdout + result.stderr)
 
-    def test_readers_never_see_half_a_file(self):
-        # On tmpfs, where a run costs least: devices told from their files alone.
-        shared = tempfile.TemporaryDirectory(dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
-        self.addCleanup(shared.cleanup)
-        folder = fleet(shared.name, "devices", ["unusable"] * 100)
-        metrics = os.path.join(shared.name, "snmpcfg-check.prom")
-        command = [PROGRAM, "--all", "--folder", folder, "--metrics=" + metrics, "--metrics-per-device"]
-        subprocess.run(command, capture_output=True, timeout=60)
-        with open(metrics) as f:
-            lines = len(f.read().splitlines())
-        reads, torn, done = [0], [], threading.Event()
-
-        def poll():
-            # A millisecond between reads leaves the runs the machine's cores.
-            while not done.wait(0.001):
-                fd = os.open(metrics, os.O_RDONLY)
-                try:
-                    text = os.read(fd, 1 << 20).decode()
-                finally:
-                    os.close(fd)
-                reads[0] += 1
-                if text.count("\n") != lines or not text.endswith("\n"):
-                    torn.append(text)
-
-        reader = threading.Thread(target=poll)
-        reader.start()
-        # One shell runs them all, which starts a program faster than Python;
-        # each exits with 1, since the devices are unusable.
-        loop = 'for i in $(seq 1000); do "$@" >/dev/null 2>&1; [ $? -eq 1 ] || exit 9; done'
-        try:
-            runs = subprocess.run(["sh", "-c", loop, "sh"] + command, timeout=900)
-        finally:
-            done.set()
-            reader.join()
-        self.assertEqual(runs.returncode, 0)
-        self.assertEqual(torn[:1], [])
-        self.assertGreater(reads[0], 1000)
-        self.assertEqual(sorted(os.listdir(shared.name)), ["devices", "snmpcfg-check.prom"])
-
     def test_mode_0644_and_hostile_folders(self):
         folder = fleet(self.work, "devices", ["unusable"])
         nobody = pwd.getpwnam("nobody").pw_uid
@@ -425,6 +386,50 @@ class MetricsFile(unittest.TestCase, NoSecrets):
             self.assertEqual(f.read(), "root's\n")
         with open(os.path.join(shared, "m.prom")) as f:
             self.assertEqual(f.read(), "nobody's\n")
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
+class MetricsReaders(unittest.TestCase):
+    """A reader that polls the metrics file while a thousand runs replace it."""
+
+    def test_readers_never_see_half_a_file(self):
+        # On tmpfs, where a run costs least: devices told from their files alone.
+        shared = tempfile.TemporaryDirectory(dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+        self.addCleanup(shared.cleanup)
+        folder = fleet(shared.name, "devices", ["unusable"] * 100)
+        metrics = os.path.join(shared.name, "snmpcfg-check.prom")
+        command = [PROGRAM, "--all", "--folder", folder, "--metrics=" + metrics, "--metrics-per-device"]
+        subprocess.run(command, capture_output=True, timeout=60)
+        with open(metrics) as f:
+            lines = len(f.read().splitlines())
+        reads, torn, done = [0], [], threading.Event()
+
+        def poll():
+            # A millisecond between reads leaves the runs the machine's cores.
+            while not done.wait(0.001):
+                fd = os.open(metrics, os.O_RDONLY)
+                try:
+                    text = os.read(fd, 1 << 20).decode()
+                finally:
+                    os.close(fd)
+                reads[0] += 1
+                if text.count("\n") != lines or not text.endswith("\n"):
+                    torn.append(text)
+
+        reader = threading.Thread(target=poll)
+        reader.start()
+        # One shell runs them all, which starts a program faster than Python;
+        # each exits with 1, since the devices are unusable.
+        loop = 'for i in $(seq 1000); do "$@" >/dev/null 2>&1; [ $? -eq 1 ] || exit 9; done'
+        try:
+            runs = subprocess.run(["sh", "-c", loop, "sh"] + command, timeout=900)
+        finally:
+            done.set()
+            reader.join()
+        self.assertEqual(runs.returncode, 0)
+        self.assertEqual(torn[:1], [])
+        self.assertGreater(reads[0], 1000)
+        self.assertEqual(sorted(os.listdir(shared.name)), ["devices", "snmpcfg-check.prom"])
 
 
 def free_tcp_port():
