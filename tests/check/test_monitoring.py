@@ -216,6 +216,8 @@ class MonitoringEngine(unittest.TestCase, NoSecrets):
             "share": ("two-failing", "10%", "@70%:", "1", "SNMPCFG WARNING - 2 of 3 devices fail"),
             "no-folder": ("missing", "0", "1", "3", "SNMPCFG UNKNOWN - cannot read the folder "
                           + folders["missing"] + ": No such file or directory"),
+            "bad-range": ("answering", "10:5", "1", "3", 'SNMPCFG UNKNOWN - --warning: "10:5" is no '
+                          "range: the start is above the end (snmpcfg-check --help tells more)"),
         }
         command = re.search(r"define command \{.*?\n\}", readme_block("nagios", "check_snmpcfg"), re.S)
         objects = NAGIOS_OBJECTS.format(command=command.group(0)) + "".join(
