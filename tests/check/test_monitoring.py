@@ -391,6 +391,8 @@ class MetricsFile(unittest.TestCase, NoSecrets):
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
+@unittest.skipIf(os.environ.get("SNMPCFG_SANITIZED") == "ON",
+                 "a sanitizer build starts each of the thousand runs several times slower")
 class MetricsReaders(unittest.TestCase):
     """A reader that polls the metrics file while a thousand runs replace it."""
 
