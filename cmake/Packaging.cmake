@@ -1,6 +1,8 @@
 # The Debian package: `cpack -G DEB` in the build folder, or the `package` target.
 # It holds what `cmake --install` puts under /usr: the three programs, their
-# manual pages, and the copyright and changelog in /usr/share/doc/snmpcfg.
+# manual pages, and the copyright and changelog in /usr/share/doc/snmpcfg;
+# and what dist/ adds: the bash completion, the link for monitoring engines,
+# the systemd timer and its settings in /etc/default, a conffile.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -20,6 +22,9 @@ set(CPACK_STRIP_FILES ON)
 # install rules).
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageFolders.cmake)
+# The files under /etc are the administrator's: an upgrade keeps their changes.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/debian/conffiles CONTENT "/etc/default/snmpcfg-check\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

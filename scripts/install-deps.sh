@@ -30,6 +30,12 @@ packages=(
   e2fsprogs                                    # save tests on a full ext4 disk: mkfs.ext4; e2fsck after a power cut
   libfuse3-dev fuse3                           # power-cut tests: a FUSE file system that loses what was not flushed
   xfsprogs btrfs-progs                         # save tests on XFS and Btrfs images: mkfs.xfs, mkfs.btrfs; xfs_repair, btrfs check after a power cut
+  # For the tests only: the tools that read snmpcfg-check's status line and metrics.
+  nagios4-core                                 # a monitoring engine that runs the check
+  prometheus                                   # promtool: checks the metrics and the alerting rule
+  prometheus-node-exporter                     # its textfile collector serves the metrics
+  bash-completion                              # completing the programs' options, words and addresses
+  systemd                                      # systemd-analyze verify on the timer and its service
 )
 
 missing=()

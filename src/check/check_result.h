@@ -15,9 +15,12 @@ struct CheckResult {
     // its name; empty when they agree or nothing was sent.
     std::string agent;
     fleet::Verdict verdict = fleet::Verdict::Failed;
-    std::string reason;  // empty for Ok
+    std::string reason;         // empty for Ok
     fleet::AgentAnswer answer;  // only for Ok
     double roundTripMs = 0;
+    // The settings file stayed locked by another program for the whole wait:
+    // nothing tells whether its settings work.
+    bool locked = false;
 };
 
 // "12 days 3:04:05" from hundredths of a second.

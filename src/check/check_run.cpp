@@ -81,7 +81,8 @@ private:
         auto loaded = fleet::LoadSettingsOf(settings_.folder, addresses_[index], lockWait);
         if (auto* problem = std::get_if<fleet::FileProblem>(&loaded)) {
             if (problem->locked && !lockWait_.Over()) return locked_.push_back(index);
-            return Finished(index, {fleet::Verdict::FileProblem, problem->reason, {}, 0});
+            return Finished(index, {fleet::Verdict::FileProblem, problem->reason, {}, 0},
+                            problem->locked);
         }
         fleet::Plan plan = fleet::PlanCheck(std::get<DeviceSettings>(loaded));
         if (auto* unusable = std::get_if<fleet::Unusable>(&plan)) {
@@ -94,8 +95,9 @@ private:
         queries_->Start(index, std::move(agentPlan));
     }
 
-    void Finished(std::size_t index, fleet::QueryOutcome outcome) {
+    void Finished(std::size_t index, fleet::QueryOutcome outcome, bool locked = false) {
         CheckResult result;
+        result.locked = locked;
         result.address = addresses_[index];
         result.verdict = outcome.verdict;
         result.reason = std::move(outcome.reason);

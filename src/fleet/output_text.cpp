@@ -187,4 +187,15 @@ std::string JsonLine(const nlohmann::ordered_json& object) {
     return line;
 }
 
+std::string ValidUtf8Text(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Sequence s = Utf8At(text, at);
+        valid.append(s.length == 0 ? std::string_view("\xef\xbf\xbd") : text.substr(at, s.length));
+        at += s.length == 0 ? 1 : s.length;
+    }
+    return valid;
+}
+
 }  // namespace snmpcfg::fleet

@@ -29,4 +29,8 @@ std::string PrintableCut(std::string_view text, std::size_t characters);
 // would be refused by strict ones).
 std::string JsonLine(const nlohmann::ordered_json& object);
 
+// The text with each byte that is not part of valid UTF-8 as U+FFFD, for
+// formats that take UTF-8 alone; every other character is kept.
+std::string ValidUtf8Text(std::string_view text);
+
 }  // namespace snmpcfg::fleet

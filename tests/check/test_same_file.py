@@ -1,7 +1,7 @@
 """snmpcfg-check over addresses that name one file, and over files that
 another user holds locked: each file is read and its agent asked once,
-every address that names it is told the same verdict, and a locked file
-holds up no other device."""
+every address that names it is told the same verdict, a locked file
+holds up no other device, and one locked all along is no verdict."""
 
 import json
 import os
@@ -67,6 +67,20 @@ class SameFileAndLocks(unittest.TestCase):
                 self.assertIn("Another save holds the file locked", line["reason"])
             else:
                 self.assertEqual(line["verdict"], "ok", line)
+
+    def test_a_file_locked_all_along_leaves_the_monitoring_engine_unknown(self):
+        os.chmod(self.work.name, 0o755)
+        for name in ("d0", "d1", "d2"):
+            self.device(name, 0o644)
+        hold_as_nobody(self, [self.folder + "d1.cfg"])
+        result = subprocess.run([PROGRAM, "--folder", self.folder, "--monitoring", "--timeout", "2",
+                                 "--retries", "0", "d0", "d1", "d2"], capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 3, result.stdout)
+        self.assertTrue(result.stdout.startswith(
+            "SNMPCFG UNKNOWN - 2 of 2 devices answer; 1 settings file stayed locked: d1 | "
+            "'answering'=2;;;0;3 'failing'=0;;0;0;3 "), result.stdout)
+        self.assertIn(" 'file-problem'=1;;;0;3 ", result.stdout)
 
 
 if __name__ == "__main__":

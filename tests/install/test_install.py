@@ -30,6 +30,26 @@ SETTINGS = (b"[Program Information]\nAgentIP=10.0.0.1\nAgentPort=161\nVersion=1\
             b"SecurityLevel=0\nContextName=\nGetCommStr=public\nSetCommStr=private\n"
             b"UpdateDate=5/2/03\nUpdateTime=3:04:05 pm\nSecurityModel=3\n")
 SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLE")
+BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
+# Loads the completion as bash-completion does on the first TAB, then calls
+# it as bash would, and prints what it offers, each followed by a NUL.
+COMPLETE = """
+source /usr/share/bash-completion/bash_completion
+PATH={bin}:$PATH
+XDG_DATA_DIRS={share} __load_completion {program} || exit 9
+COMP_WORDS=({words})
+COMP_CWORD=$((${{#COMP_WORDS[@]}} - 1))
+COMP_LINE={line}
+COMP_POINT=${{#COMP_LINE}}
+function=$(complete -p {program}) && function=${{function#*-F }} && function=${{function%% *}}
+"$function" {program} "${{COMP_WORDS[COMP_CWORD]}}" "${{COMP_WORDS[COMP_CWORD - 1]}}"
+(( ${{#COMPREPLY[@]}} )) && printf '%s\\0' "${{COMPREPLY[@]}}"
+exit 0
+"""
+
+
+def shell_quote(word):
+    return "'" + word.replace("'", "'\\''") + "'"
 
 
 def run(command, **kwargs):
@@ -167,6 +187,116 @@ class InstalledTree(unittest.TestCase):
                 self.open_and_escape(arguments)
                 with open(settings_file, "rb") as f:
                     self.assertEqual(f.read(), SETTINGS, "Esc wrote the file")
+
+    def complete(self, *words, cwd=None):
+        """What bash, with Debian's bash-completion and the completion that
+        bash-completion loads from the installed tree, offers for the last of
+        `words`, as bash splits a command line into them."""
+        share = os.path.join(self.root, "usr", "share")
+        # The line as typed: bash splits "--version=v" into three words.
+        line = words[0]
+        for before, word in zip(words, words[1:]):
+            line += ("" if "=" in (before, word) else " ") + word
+        script = COMPLETE.format(share=share, bin=os.path.dirname(self.checker), program=words[0],
+                                 words=" ".join(shell_quote(w) for w in words), line=shell_quote(line))
+        result = run(["bash", "--norc", "--noprofile", "-c", script], cwd=cwd or self.root)
+        return result.stdout.split("\0")[:-1]
+
+    @unittest.skipUnless(os.path.exists(BASH_COMPLETION), "needs bash-completion")
+    def test_bash_completes_options_their_words_files_and_addresses(self):
+        for program, title in ((self.checker, "snmpcfg-check"), (self.setter, "snmpcfg-set")):
+            with self.subTest(program=title):
+                offered = self.complete(title, "-")
+                for option in offered:
+                    told = subprocess.run([program, option], capture_output=True, text=True, timeout=30)
+                    self.assertNotIn("unknown option", told.stderr, option)
+                with open(os.path.join(DOCS, title + ".1.in")) as f:
+                    headings = re.findall(r"^\.TP\n(.*)$", f.read(), re.M)
+                documented = {"--" + name.replace("\\-", "-") for heading in headings
+                              for name in re.findall(r"\\-\\-((?:[a-z]|\\-)+)", heading)}
+                self.assertTrue(documented)
+                self.assertEqual(documented - set(offered), set())
+        self.assertIn("--metrics-per-device", self.complete("snmpcfg-check", "--metrics"))
+        self.assertEqual(self.complete("snmpcfg-set", "--auth-protocol", ""), ["none", "md5", "sha"])
+        self.assertEqual(self.complete("snmpcfg-set", "--priv-protocol", "=", "d"), ["des"])
+        self.assertEqual(self.complete("snmpcfg-set", "--version", "=", "v"), ["v1", "v2c", "v3"])
+        self.assertEqual(self.complete("snmpcfg-set", "--version", ""), ["v1", "v2c", "v3"])
+        files = os.path.join(self.root, "usr", "share", "doc", "snmpcfg")
+        self.assertEqual(sorted(self.complete("snmpcfg-check", "--addresses", files + "/c")),
+                         [files + "/changelog.gz", files + "/copyright"])
+        self.assertEqual(self.complete("snmpcfg-set", "--read-community", "=", files + "/co"),
+                         [files + "/copyright"])
+        self.assertEqual(self.complete("snmpcfg-check", "--folder", os.path.join(self.root, "usr", "s")),
+                         [os.path.join(self.root, "usr", "share")])
+
+    @unittest.skipUnless(os.path.exists(BASH_COMPLETION), "needs bash-completion")
+    def test_bash_completes_the_addresses_of_the_folder_given_or_the_default_one(self):
+        default = self.writable_default_folder()
+        given = os.path.join(self.root, "given")
+        os.makedirs(given, exist_ok=True)
+        names = {default: ["10.0.0.7", "$(touch PWNED)"], given: ["10.1.0.1", "10.1.0.2"]}
+        for folder, addresses in names.items():
+            for address in addresses:
+                path = os.path.join(folder, address + ".cfg")
+                with open(path, "wb") as f:
+                    f.write(SETTINGS)
+                self.addCleanup(os.remove, path)
+        with tempfile.TemporaryDirectory() as cwd:
+            self.assertEqual(sorted(self.complete("snmpcfg-check", "", cwd=cwd)), ["$(touch PWNED)", "10.0.0.7"])
+            self.assertEqual(os.listdir(cwd), [], "a file name was run as a command")
+        self.assertEqual(sorted(self.complete("snmpcfg-set", "--folder", given, "10.1")), ["10.1.0.1", "10.1.0.2"])
+        self.assertEqual(sorted(self.complete("snmpcfg-check", "-f", given, "--all", "")), ["10.1.0.1", "10.1.0.2"])
+        self.assertEqual(self.complete("snmpcfg-check", "--folder", "=", given, "10.1.0.2"), ["10.1.0.2"])
+
+    def unit(self, name):
+        return os.path.join(self.root, "usr", "lib", "systemd", "system", name)
+
+    @unittest.skipUnless(shutil.which("systemd-analyze"), "needs systemd-analyze")
+    def test_systemd_finds_nothing_wrong_with_the_timer_and_its_service(self):
+        # It also runs `man` for each Documentation= page and checks that
+        # ExecStart= names a program there is.
+        manuals = os.path.join(self.root, "usr", "share", "man")
+        verified = subprocess.run(
+            ["systemd-analyze", "verify", self.unit("snmpcfg-check.service"), self.unit("snmpcfg-check.timer")],
+            capture_output=True, text=True, timeout=60, env=dict(os.environ, MANPATH=manuals + ":"))
+        self.assertEqual((verified.returncode, verified.stdout + verified.stderr), (0, ""))
+
+    def test_the_command_that_the_service_runs_works(self):
+        with open(self.unit("snmpcfg-check.service")) as f:
+            unit = dict(line.split("=", 1) for line in f.read().splitlines() if re.match(r"^\w+=", line))
+        defaults = unit["EnvironmentFile"].lstrip("-")
+        self.assertEqual(defaults, os.path.join(self.root, "usr", "etc", "default", "snmpcfg-check"))
+        with open(defaults) as f:
+            settings = dict(line.split("=", 1) for line in f.read().splitlines()
+                            if line and not line.startswith("#"))
+        # The programs' own default folder, as the programs find it.
+        if not os.path.isabs(DEFAULT_FOLDER):
+            self.assertEqual(settings["SNMPCFG_FOLDER"], os.path.normpath(self.default_folder) + "/")
+        self.assertEqual(settings["SNMPCFG_METRICS"], "/var/lib/prometheus/node-exporter/snmpcfg-check.prom")
+        self.assertIn(settings["SNMPCFG_METRICS"].rsplit("/", 1)[0], unit["ReadWritePaths"])
+        # A folder of one unusable device, a metrics file of the test's own,
+        # and an option of the administrator's.
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "10.0.0.3.cfg"), "wb") as f:
+                f.write(SETTINGS.replace(b"Version=1", b"Version=2"))
+            settings.update(SNMPCFG_FOLDER=work + "/", SNMPCFG_METRICS=os.path.join(work, "m.prom"),
+                            SNMPCFG_CHECK_OPTIONS="--timeout 1 --metrics-per-device")
+            # systemd's rules: ${NAME} is one word, $NAME is split at blanks.
+            words = []
+            for word in unit["ExecStart"].split():
+                if re.fullmatch(r"\$\w+", word):
+                    words += settings[word[1:]].split()
+                else:
+                    words.append(re.sub(r"\$\{(\w+)\}", lambda m: settings[m.group(1)], word))
+            self.assertEqual(words[0], self.checker)
+            ran = subprocess.run(words, capture_output=True, text=True, timeout=60)
+            success = [int(code) for code in unit["SuccessExitStatus"].split()]
+            self.assertIn(ran.returncode, success + [0])
+            self.assertEqual(ran.returncode, 2, ran.stderr)
+            self.assertTrue(ran.stdout.startswith(
+                "SNMPCFG CRITICAL - 1 of 1 devices fail: 10.0.0.3 unusable-settings |"), ran.stdout)
+            with open(os.path.join(work, "m.prom")) as f:
+                self.assertIn('snmpcfg_check_device_answering{address="10.0.0.3"} 0\n', f.read())
 
     def open_and_escape(self, arguments):
         with XSession() as x:

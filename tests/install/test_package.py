@@ -83,23 +83,48 @@ class DebianPackage(unittest.TestCase):
         entries = {}
         for line in run(["dpkg-deb", "--contents", self.deb]).splitlines():
             mode, owner, _size, _date, _time, path = line.split(None, 5)
-            entries[path.rstrip("/")] = (mode, owner)
+            entries[path.split(" -> ")[0].rstrip("/")] = (mode, owner)
         return entries
 
     def test_holds_the_programs_their_manual_pages_and_documents(self):
         entries = self.contents()
-        files = {path: entry for path, entry in entries.items() if not entry[0].startswith("d")}
+        files = {path: entry for path, entry in entries.items() if entry[0].startswith("-")}
         self.assertEqual(set(files), {"./usr/bin/snmpcfg", "./usr/bin/snmpcfg-check", "./usr/bin/snmpcfg-set",
                                       "./usr/share/man/man1/snmpcfg.1.gz",
                                       "./usr/share/man/man1/snmpcfg-check.1.gz",
                                       "./usr/share/man/man1/snmpcfg-set.1.gz",
                                       "./usr/share/doc/snmpcfg/copyright",
-                                      "./usr/share/doc/snmpcfg/changelog.gz"})
+                                      "./usr/share/doc/snmpcfg/changelog.gz",
+                                      "./usr/share/bash-completion/completions/snmpcfg-check",
+                                      "./usr/lib/systemd/system/snmpcfg-check.service",
+                                      "./usr/lib/systemd/system/snmpcfg-check.timer",
+                                      "./etc/default/snmpcfg-check"})
+        links = {path: entry for path, entry in entries.items() if entry[0].startswith("l")}
+        self.assertEqual(self.links(), {
+            "./usr/share/bash-completion/completions/snmpcfg-set": "snmpcfg-check",
+            "./usr/lib/nagios/plugins/check_snmpcfg": "../../../bin/snmpcfg-check"})
         for path, (mode, owner) in entries.items():
             with self.subTest(path=path):
                 self.assertEqual(owner, "root/root")
+                if path in links:
+                    continue
                 executable = mode.startswith("d") or path.startswith("./usr/bin/")
                 self.assertEqual(mode[1:], "rwxr-xr-x" if executable else "rw-r--r--")
+
+    def links(self):
+        """Path: target of each symbolic link in the package."""
+        found = {}
+        for line in run(["dpkg-deb", "--contents", self.deb]).splitlines():
+            if line.startswith("l"):
+                path, target = line.split(None, 5)[5].split(" -> ")
+                found[path] = target
+        return found
+
+    def test_the_settings_of_the_timer_are_a_conffile(self):
+        with tempfile.TemporaryDirectory() as control:
+            run(["dpkg-deb", "--control", self.deb, control])
+            with open(os.path.join(control, "conffiles")) as f:
+                self.assertEqual(f.read().split(), ["/etc/default/snmpcfg-check"])
 
     def test_changelog_names_the_packages_version(self):
         with tempfile.TemporaryDirectory() as root:

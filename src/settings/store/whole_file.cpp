@@ -85,7 +85,7 @@ bool Rewrite(int fd, const std::string& bytes, const struct stat& old) {
 
 // The old file keeps its inode, and with it its owner, links and attributes.
 std::error_code RewriteInPlace(const SettingsLocation& where, const std::string& bytes,
-                               const OpenedFile* existing) {
+                               const OpenedFile* existing, mode_t newFileMode = kNewFileMode) {
     if (existing) {
         return Rewrite(existing->fd.Get(), bytes, existing->info) ? std::error_code()
                                                                   : LastSystemError();
@@ -94,7 +94,9 @@ std::error_code RewriteInPlace(const SettingsLocation& where, const std::string&
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (!fd.Valid()) return LastSystemError();
     const struct stat empty {};  // a failed write removes the new file anyway
-    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 && Rewrite(fd.Get(), bytes, empty)
+    std::error_code error = ::fchmod(fd.Get(), kNewFileMode) == 0 &&
+                                    Rewrite(fd.Get(), bytes, empty) &&
+                                    ::fchmod(fd.Get(), newFileMode) == 0
                                 ? std::error_code()
                                 : LastSystemError();
     if (!fd.Close() && !error) error = LastSystemError();
@@ -120,8 +122,11 @@ ReplaceResult Outcome(Replaced outcome) {
 // Owner first: a change of owner clears the set-id bits that the mode
 // restores, and an ACL sets the group bits that the mode then confirms.
 // Only an owner that cannot be given sends the save to the in-place rewrite.
-ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing) {
-    if (!existing) return {Replaced::Done, {}};
+ReplaceResult TakeOverAttributes(int fd, const OpenedFile* existing, mode_t newFileMode) {
+    if (!existing)
+        return newFileMode == kNewFileMode || ::fchmod(fd, newFileMode) == 0
+                   ? ReplaceResult{Replaced::Done, {}}
+                   : Outcome(Replaced::Failed);
     const struct stat& old = existing->info;
     // The owner that the temporary file got, not this process's ids: a
     // folder with the set-group-ID bit gives a new file the folder's group,
@@ -212,7 +217,8 @@ struct Replacement {
 enum class Flush { Now, ByCaller };
 
 ReplaceResult WriteReplacement(const SettingsLocation& where, const std::string& bytes,
-                               const OpenedFile* existing, Replacement& replacement, Flush flush) {
+                               const OpenedFile* existing, Replacement& replacement, Flush flush,
+                               mode_t newFileMode = kNewFileMode) {
     const int folder = where.Folder();
     replacement.pattern = TemporaryPattern(where.name);
     replacement.fd = Descriptor(
@@ -222,7 +228,7 @@ ReplaceResult WriteReplacement(const SettingsLocation& where, const std::string&
     // Owner only, whatever the umask or a default ACL of the folder gave it,
     // until it is complete.
     if (::fchmod(fd, kNewFileMode) != 0 || !WriteAll(fd, bytes)) return Outcome(Replaced::Failed);
-    const ReplaceResult attributes = TakeOverAttributes(fd, existing);
+    const ReplaceResult attributes = TakeOverAttributes(fd, existing, newFileMode);
     if (attributes.outcome != Replaced::Done) return attributes;
     if (flush == Flush::Now && ::fsync(fd) != 0) return Outcome(Replaced::Failed);
     return {Replaced::Done, {}};
@@ -246,9 +252,10 @@ ReplaceResult RenameReplacement(const SettingsLocation& where, Replacement& repl
 }
 
 ReplaceResult ReplaceByRename(const SettingsLocation& where, const std::string& bytes,
-                              const OpenedFile* existing) {
+                              const OpenedFile* existing, mode_t newFileMode) {
     Replacement replacement(where.Folder());
-    ReplaceResult result = WriteReplacement(where, bytes, existing, replacement, Flush::Now);
+    ReplaceResult result =
+        WriteReplacement(where, bytes, existing, replacement, Flush::Now, newFileMode);
     if (result.outcome == Replaced::Done) result = RenameReplacement(where, replacement);
     if (result.outcome != Replaced::Done) return result;
     // The new record is in place, but until its folder is flushed a power
@@ -339,12 +346,12 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes) {
 }
 
 std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
-                                 const OpenedFile* existing) {
+                                 const OpenedFile* existing, mode_t newFileMode) {
     if (bytes.size() > kMaxSettingsFileSize) return SystemError(EFBIG);
     RemoveLeftTemporaries(where, TemporaryNames(where.Folder()));
-    const ReplaceResult replaced = ReplaceByRename(where, bytes, existing);
+    const ReplaceResult replaced = ReplaceByRename(where, bytes, existing, newFileMode);
     if (replaced.outcome != Replaced::NoTempFile) return replaced.error;
-    return RewriteInPlace(where, bytes, existing);
+    return RewriteInPlace(where, bytes, existing, newFileMode);
 }
 
 struct PreparedReplacement::State {

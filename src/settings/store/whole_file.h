@@ -55,15 +55,15 @@ std::error_code ReadWholeFile(const OpenedFile& file, std::string& bytes);
 // stays unnamed while it is written, where the file system allows. Where no
 // temporary file can be made, or it could not get the old file's owner, the
 // old file (opened ReadWrite) is rewritten in place. A new file gets mode
-// 0600. The error says why the file could not be written (none when it was);
-// no temporary file stays behind. A flush of the folder that fails is an
-// error too, although the new file is in place by then: a power cut may
-// still take it back. A kill can leave one, under a hidden name
-// beside the file (temporary_names.h), when it comes between the naming of
-// the temporary file and its rename, or at any time where the file system
-// cannot make it unnamed; the next save of the file removes it.
+// `newFileMode`, 0600 unless a caller whose file holds no secret asks for
+// more; until it is complete, it is readable by its owner only. The error says why the file could
+// not be written (none when it was); no temporary file stays behind. A flush of the folder that
+// fails is an error too, although the new file is in place by then: a power cut may still take it
+// back. A kill can leave one, under a hidden name beside the file (temporary_names.h), when it
+// comes between the naming of the temporary file and its rename, or at any time where the file
+// system cannot make it unnamed; the next save of the file removes it.
 std::error_code ReplaceWholeFile(const SettingsLocation& where, const std::string& bytes,
-                                 const OpenedFile* existing);
+                                 const OpenedFile* existing, mode_t newFileMode = 0600);
 
 // ReplaceWholeFile in two steps, for saves of many files whose durability
 // costs one flush of the file system: PrepareReplacement writes the temporary
