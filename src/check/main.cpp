@@ -1,5 +1,6 @@
 // snmpcfg-check: asks each device's agent with its saved settings.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,9 +26,11 @@ constexpr int kAllAnswered = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
 
-// Descriptors kept for everything but the requests: the standard streams,
-// the settings file being read, the library's own.
-constexpr int kOtherDescriptors = 64;
+// Descriptors that a run holds beside its requests' sockets: those of the
+// settings file being read (a folder of its path, the name looked at, the
+// file), and room for a file that the SNMP library opens of its own (its
+// configuration).
+constexpr int kBesideSockets = 4;
 
 int Check(const DeviceOptions& options) {
     RunSettings settings;
@@ -44,7 +47,13 @@ int Check(const DeviceOptions& options) {
         std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
         return kAllAnswered;
     }
-    settings.jobs = JobsThatFit(options.jobs, kOtherDescriptors);
+    const DescriptorRoom room = RoomFor(options.jobs + kBesideSockets);
+    if (room.free <= kBesideSockets) {
+        std::fprintf(stderr, "snmpcfg-check: %s\n",
+                     TooFewDescriptors(room, kBesideSockets + 1).c_str());
+        return kUsageError;
+    }
+    settings.jobs = std::min(options.jobs, room.free - kBesideSockets);
     ProgressLine progress(fileno(stderr));
     RunReport report;
     report.result = [&](const CheckResult& result) {
