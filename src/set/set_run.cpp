@@ -390,14 +390,16 @@ private:
         }
     }
 
-    // The devices whose renames the last flush was to carry to disk.
+    // The devices whose renames the last flush was to carry to disk. Where
+    // it failed, their new records are in place all the same.
     void Durable(std::error_code flushed) {
         for (const std::size_t index : InStage(Stage::Renamed)) {
             if (flushed) {
-                Fail(index, flushed);
-            } else {
-                Settle(index, std::nullopt);
+                SetResult& result = devices_.at(index).result;
+                result.status = Status::NotDurable;
+                result.reason = work_.FileFailure(addresses_[index], flushed);
             }
+            Settle(index, std::nullopt);
         }
     }
 
@@ -417,7 +419,7 @@ private:
     void Report() {
         if (stopped_) return;
         results_.HandOn([this](const SetResult& result) {
-            if (result.status == Status::NotChanged) ++notChanged_;
+            if (!result.Done()) ++notChanged_;
             stopped_ = !report_.result(result);
             if (report_.progress && !stopped_)
                 report_.progress(Reported(), addresses_.size(), notChanged_);
@@ -486,7 +488,7 @@ bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
     files.result = [&](const SetResult& result) {
         return once.Reported(result, [&](const SetResult& line) {
             if (!report.result(line)) return false;
-            if (line.status == Status::NotChanged) ++notChanged;
+            if (!line.Done()) ++notChanged;
             if (report.progress) report.progress(++told, addresses.size(), notChanged);
             return true;
         });
