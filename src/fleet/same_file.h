@@ -50,7 +50,10 @@ public:
     bool Reported(const Result& result, Emit emit) {
         if (const auto group = copies_.find(handler_[next_]); group != copies_.end())
             group->second.result = result;
-        if (!emit(Under(result, next_++))) return false;
+        // Told under another name where the file's own name comes later.
+        const std::size_t position = next_++;
+        if (result.address == addresses_[position] ? !emit(result) : !emit(Under(result, position)))
+            return false;
         while (next_ < handler_.size()) {
             const auto group = copies_.find(handler_[next_]);
             if (group == copies_.end() || !group->second.result) break;
