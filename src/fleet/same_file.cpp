@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "settings/record/device_settings.h"
 #include "settings/store/settings_path.h"
@@ -45,13 +47,12 @@ std::vector<std::size_t> HandlersOf(const std::string& folder,
     // every file is looked for on its own and only the texts tell.
     SettingsLocation run;
     if (LocateSettingsFile(folder + ".", run)) return handler;
-    const FileKey runFolder = KeyOf(run);
-    // The address that the file at a key is handled under: its own name, or
-    // the first link to it.
+    // The address that a link's file is handled under: the file's own name
+    // where it lies in this folder and the list holds it.
     const auto ownName = [&](const SettingsLocation& target) -> std::optional<std::size_t> {
         const std::string_view name = target.name;
-        if (std::get<0>(runFolder) != target.folderInfo.st_dev ||
-            std::get<1>(runFolder) != target.folderInfo.st_ino || !name.ends_with(kExtension))
+        if (target.folderInfo.st_dev != run.folderInfo.st_dev ||
+            target.folderInfo.st_ino != run.folderInfo.st_ino || !name.ends_with(kExtension))
             return std::nullopt;
         const auto own = byText.find(name.substr(0, name.size() - kExtension.size()));
         if (own == byText.end()) return std::nullopt;

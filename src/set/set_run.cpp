@@ -458,6 +458,7 @@ SetLimits LimitsThatFit(int jobs, bool asksAgents) {
     const fleet::DescriptorRoom room = fleet::RoomFor(wanted);
     const int left = room.free - beside;
     SetLimits limits;
+    limits.jobs = jobs;
     int batch = 0;
     if (asksAgents) {
         batch = std::clamp((left - jobs) / kPerCommitted, 1, largest);

@@ -42,10 +42,11 @@ SetLimits LimitsThatFit(int jobs, bool asksAgents);
 // True when every device was changed or already held the values, and every
 // result was handed on. A file that several addresses name (the same
 // address twice, or a link) is changed once, under its own name where the
-// list holds it, and each of them is told its result (same_file.h). The agents are asked through
-// AgentQueries unless `engine` makes another. A file that another program holds locked holds up no
-// other device: it is tried again once the others are done, all such files within one wait for a
-// lock.
+// list holds it, and each of them is told its result (same_file.h). The
+// agents are asked through AgentQueries unless `engine` makes another. A
+// file that another program holds locked holds up no other device: it is
+// tried again once the others are done, all such files within one wait for
+// a lock.
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             const SetRunSettings& settings, const SetReport& report,
             const Clock& clock = SystemClock(), const fleet::QueryEngineMaker& engine = {});
