@@ -19,6 +19,9 @@ std::string_view FirstLine(std::string_view text) {
 // device by, however long the agent makes it.
 constexpr std::size_t kShownAgentText = 160;
 
+// Whether the agent asked is another than the address names.
+bool ElsewhereAsked(const CheckResult& r) { return !r.agent.empty() && r.agent != r.address; }
+
 }  // namespace
 
 std::string UptimeText(std::uint32_t hundredths) {
@@ -32,7 +35,7 @@ std::string UptimeText(std::uint32_t hundredths) {
 }
 
 std::string ResultLine(const CheckResult& r) {
-    const std::string agent = r.agent.empty() ? "" : " (agent " + fleet::Printable(r.agent) + ")";
+    const std::string agent = ElsewhereAsked(r) ? " (agent " + fleet::Printable(r.agent) + ")" : "";
     std::string line = fleet::Printable(r.address) + ": ";
     if (r.verdict != fleet::Verdict::Ok)
         return line + "FAILED" + agent + ", " + fleet::Printable(r.reason);
@@ -47,7 +50,7 @@ std::string ResultLine(const CheckResult& r) {
 std::string ResultJson(const CheckResult& r) {
     nlohmann::ordered_json object;
     object["address"] = r.address;
-    if (!r.agent.empty()) object["agent"] = r.agent;
+    if (ElsewhereAsked(r)) object["agent"] = r.agent;
     object["ok"] = r.verdict == fleet::Verdict::Ok;
     object["verdict"] = fleet::VerdictName(r.verdict);
     if (r.verdict == fleet::Verdict::Ok) {

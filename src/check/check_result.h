@@ -11,8 +11,9 @@ namespace snmpcfg::check {
 
 struct CheckResult {
     std::string address;  // the settings file's name
-    // The agent asked, where the file's AgentIP names another address than
-    // its name; empty when they agree or nothing was sent.
+    // The agent asked; empty when nothing was sent. Shown where it is
+    // another address than the file's name: the file's AgentIP, or the file
+    // that a link leads to, names another.
     std::string agent;
     fleet::Verdict verdict = fleet::Verdict::Failed;
     std::string reason;         // empty for Ok

@@ -91,7 +91,7 @@ private:
                 {fleet::Verdict::Unusable, "settings cannot be used: " + unusable->reason, {}, 0});
         }
         auto& agentPlan = std::get<fleet::AgentPlan>(plan);
-        if (agentPlan.agentIp != addresses_[index]) agents_.emplace(index, agentPlan.agentIp);
+        agents_.emplace(index, agentPlan.agentIp);
         queries_->Start(index, std::move(agentPlan));
     }
 
@@ -126,7 +126,7 @@ private:
     const RunReport& report_;
     std::unique_ptr<fleet::QueryEngine> queries_;
     fleet::InOrder<CheckResult> results_;
-    // The address asked, for started devices whose file names another.
+    // The address asked, for devices whose agent is being asked.
     std::map<std::size_t, std::string> agents_;
     std::vector<std::size_t> locked_;  // files that others held locked, in the order given
     fleet::LockWait lockWait_;

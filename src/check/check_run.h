@@ -28,10 +28,11 @@ struct RunReport {
 
 // True when every device answered. The agents are asked through AgentQueries
 // unless `engine` makes another. A file that several addresses name (the
-// same address twice, or a link) is read and its agent asked once, and each
-// of them is told the verdict. A file that another program holds locked
-// holds up no other device: it is read again once the others are done, all
-// such files within one wait for a lock.
+// same address twice, or a link) is read and its agent asked once, under its
+// own name where the list holds it, and each of them is told the verdict
+// (same_file.h). A file that another program holds locked holds up no other
+// device: it is read again once the others are done, all such files within
+// one wait for a lock.
 bool RunChecks(const std::vector<std::string>& addresses, const RunSettings& settings,
                const RunReport& report, const fleet::QueryEngineMaker& engine = {});
 

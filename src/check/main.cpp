@@ -1,5 +1,6 @@
 // snmpcfg-check: asks each device's agent with its saved settings.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -31,9 +32,11 @@ constexpr int kAllAnswered = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
 
-// Descriptors kept for everything but the requests: the standard streams,
-// the settings file being read, the library's own.
-constexpr int kOtherDescriptors = 64;
+// Descriptors that a run holds beside its requests' sockets: those of the
+// settings file being read (a folder of its path, the name looked at, the
+// file), and room for a file that the SNMP library opens of its own (its
+// configuration).
+constexpr int kBesideSockets = 4;
 
 void PrintLine(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -51,6 +54,13 @@ int UsageFailure(const std::string& error, bool monitoring) {
     if (monitoring) return Unknown(error + " (snmpcfg-check --help tells more)");
     std::fprintf(stderr, "snmpcfg-check: %s\nTry 'snmpcfg-check --help' for more information.\n",
                  error.c_str());
+    return kUsageError;
+}
+
+// A run that cannot begin, told to a person or, with --monitoring, to the engine.
+int Refused(const std::string& why, bool monitoring) {
+    if (monitoring) return Unknown(why);
+    std::fprintf(stderr, "snmpcfg-check: %s\n", why.c_str());
     return kUsageError;
 }
 
@@ -77,15 +87,15 @@ int Check(const DeviceOptions& options, const ReportOptions& report) {
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.retries = options.retries;
     std::vector<std::string> addresses;
-    if (auto error = ChooseAddresses(options, settings.folder, addresses)) {
-        if (report.monitoring) return Unknown(*error);
-        std::fprintf(stderr, "snmpcfg-check: %s\n", error->c_str());
-        return kUsageError;
-    }
+    if (auto error = ChooseAddresses(options, settings.folder, addresses))
+        return Refused(*error, report.monitoring);
     if (addresses.empty())
         std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
     if (addresses.empty() && !report.monitoring && report.metricsFile.empty()) return kAllAnswered;
-    settings.jobs = JobsThatFit(options.jobs, kOtherDescriptors);
+    const DescriptorRoom room = RoomFor(options.jobs + kBesideSockets);
+    if (room.free <= kBesideSockets)
+        return Refused(TooFewDescriptors(room, kBesideSockets + 1), report.monitoring);
+    settings.jobs = std::min(options.jobs, room.free - kBesideSockets);
     RunTally tally(report.metricsPerDevice);
     ProgressLine progress(fileno(stderr));
     RunReport runReport;

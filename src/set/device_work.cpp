@@ -13,8 +13,10 @@ using Status = SetResult::Status;
 
 struct DeviceWork::Loaded {
     HeldFile held;
-    bool forSave = false;        // read for the save, and locked until it
-    std::error_code unwritable;  // why it could not be read for the save
+    bool forSave = false;  // read for the save, and locked until it
+    // Why it may not be saved: it could not be read for the save, or it is
+    // not to be handed secrets (OthersHolding).
+    std::error_code unwritable;
 };
 
 namespace {
@@ -51,11 +53,22 @@ StartedDevice DeviceWork::Start(const std::string& address,
     const bool forSave = !settings_.verify && !candidates;
     Loaded loaded;
     const std::error_code error = Load(address, forSave, lockWait, loaded);
-    if (candidates) return Read(address, loaded, error);
+    if (candidates) return Unasked(Read(address, loaded, error), loaded);
     StartedDevice device = Change(address, loaded, error, changes_);
     if (!ChangePending(device)) return device;
-    if (settings_.verify) return device;  // saved once its agent answers
+    if (settings_.verify)
+        return Unasked(std::move(device), loaded);  // saved once its agent answers
     Write(std::move(loaded), device);
+    return device;
+}
+
+// A file that is not to be handed secrets is not saved, so its agent is not
+// asked them either: the file would choose whom they are sent to.
+StartedDevice DeviceWork::Unasked(StartedDevice device, const Loaded& loaded) const {
+    if (loaded.unwritable != FileError::OthersFile && loaded.unwritable != FileError::OthersLink)
+        return device;
+    device.read = false;
+    NotChanged(device.result, FileFailure(device.result.address, loaded.unwritable));
     return device;
 }
 
@@ -149,15 +162,24 @@ std::error_code DeviceWork::Load(const std::string& address, bool forSave,
                                  std::chrono::milliseconds lockWait, Loaded& loaded) const {
     if (!AddressNamesSettingsFile(address)) return {};
     const std::string name = SettingsFilePath("", address);
+    std::error_code error;
     if (forSave) {
-        const std::error_code error = files_.Read(name, Access::ReadWrite, loaded.held, lockWait);
+        error = files_.Read(name, Access::ReadWrite, loaded.held, lockWait);
         loaded.forSave = !error || NewFileAt(loaded.held, error);
-        if (loaded.forSave || error == std::errc::no_such_file_or_directory ||
-            error == FileError::Locked)
-            return error;
-        loaded.unwritable = error;
+        if (!loaded.forSave && error != std::errc::no_such_file_or_directory &&
+            error != FileError::Locked) {
+            loaded.unwritable = error;
+            error = files_.Read(name, Access::Read, loaded.held, lockWait);
+        }
+    } else {
+        error = files_.Read(name, Access::Read, loaded.held, lockWait);
     }
-    return files_.Read(name, Access::Read, loaded.held, lockWait);
+    if (error) return error;
+    if (const std::error_code others = OthersHolding(loaded.held)) {
+        loaded.forSave = false;
+        loaded.unwritable = others;
+    }
+    return {};
 }
 
 void DeviceWork::Write(Loaded loaded, StartedDevice& device) const {

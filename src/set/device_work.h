@@ -39,6 +39,8 @@ public:
     // place. A lock that another holds is waited for `lockWait` at most.
     // Safe to call from several threads at once. With candidates, the file
     // is only read: the record as it holds it is the device's `record`.
+    // A file that is not to be handed secrets (OthersHolding) is not
+    // changed; with --verify or candidates, before its agent is asked.
     StartedDevice Start(const std::string& address, std::chrono::milliseconds lockWait) const;
 
     // The record of a device that Start read, changed by `changes` (a
@@ -65,6 +67,7 @@ private:
                        std::error_code readError) const;
     StartedDevice Change(const std::string& address, const Loaded& loaded,
                          std::error_code readError, const Changes& changes) const;
+    StartedDevice Unasked(StartedDevice device, const Loaded& loaded) const;
     void Write(Loaded loaded, StartedDevice& device) const;
 
     const Changes& changes_;

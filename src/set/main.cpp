@@ -50,6 +50,13 @@ int Set(SetOptions& options) {
         std::fprintf(stderr, "snmpcfg-set: %s\n", error->c_str());
         return kUsageError;
     }
+    // Nor is one typed for a run that cannot start.
+    const SetLimits limits =
+        LimitsThatFit(devices.jobs, options.verify || !settings.candidates.empty());
+    if (!limits.tooFew.empty()) {
+        std::fprintf(stderr, "snmpcfg-set: %s\n", limits.tooFew.c_str());
+        return kUsageError;
+    }
     if (auto error = ReadSecrets(options.secretSources, options.changes)) {
         std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
         return error->usage ? kUsageError : kSomeNotChanged;
@@ -60,9 +67,9 @@ int Set(SetOptions& options) {
     settings.verify = options.verify;
     settings.timeoutSeconds = devices.timeoutSeconds;
     settings.retries = devices.retries;
-    const SetLimits limits = LimitsThatFit(devices.jobs);
     settings.jobs = limits.jobs;
     settings.batchSize = limits.batchSize;
+    settings.overlap = limits.overlap;
     if (addresses.empty()) {
         std::fprintf(stderr, "snmpcfg-set: no settings files in %s\n", settings.folder.c_str());
         return kAllDone;

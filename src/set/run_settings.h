@@ -23,6 +23,9 @@ struct SetRunSettings {
     int retries = fleet::kDefaultRetries;
     int jobs = fleet::kDefaultJobs;
     std::size_t batchSize = 128;  // records saved per flush (LimitsThatFit)
+    // Without agents to ask, the next batch is read, changed and written
+    // while one is put in place.
+    bool overlap = true;
 };
 
 }  // namespace snmpcfg::set

@@ -19,6 +19,7 @@ std::string_view StatusName(const SetResult& r) {
         case Status::AlreadySet: return "already-set";
         case Status::NotChanged: return "not-changed";
         case Status::AnswersSaved: return "answers-saved";
+        case Status::NotDurable: return "not-durable";
     }
     return "not-changed";
 }
@@ -53,8 +54,13 @@ std::string ResultLine(const SetResult& r) {
         return line +
                (r.candidate.empty() ? "already set" : "already holds candidate " + candidate);
     const bool created = r.status == Status::Created;
-    if (r.dryRun) line += created ? "would create" : "would change";
-    if (!r.dryRun) line += created ? "created" : "changed";
+    if (r.status == Status::NotDurable) {
+        line += "in place, not known to be durable,";
+    } else if (r.dryRun) {
+        line += created ? "would create" : "would change";
+    } else {
+        line += created ? "created" : "changed";
+    }
     if (!r.candidate.empty())
         line += (created ? " from candidate " : " to candidate ") + candidate + ",";
     const char* separator = " ";
@@ -62,6 +68,8 @@ std::string ResultLine(const SetResult& r) {
         line += separator + KeyText(key);
         separator = ", ";
     }
+    if (r.status == Status::NotDurable)
+        line += "; flushing it to disk failed: " + fleet::Printable(r.reason);
     return line;
 }
 
@@ -69,9 +77,10 @@ std::string ResultJson(const SetResult& r) {
     nlohmann::ordered_json object;
     object["address"] = r.address;
     object["result"] = StatusName(r);
-    if (r.status == Status::NotChanged) object["reason"] = r.reason;
+    if (!r.Done()) object["reason"] = r.reason;
     if (r.verdict) object["verdict"] = fleet::VerdictName(*r.verdict);
-    if (r.status == Status::Changed || r.status == Status::Created) {
+    if (r.status == Status::Changed || r.status == Status::Created ||
+        r.status == Status::NotDurable) {
         nlohmann::ordered_json keys = nlohmann::ordered_json::array();
         for (const KeyChange& key : r.keys) {
             nlohmann::ordered_json entry;

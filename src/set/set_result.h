@@ -11,8 +11,9 @@
 namespace snmpcfg::set {
 
 // "10.0.0.1: changed AgentPort 161 -> 1161, GetCommStr (changed)" (with
-// --dry-run "would change ..."), "10.0.0.1: already set", or
-// "10.0.0.1: not changed, <reason>".
+// --dry-run "would change ..."), "10.0.0.1: already set",
+// "10.0.0.1: not changed, <reason>", or "10.0.0.1: in place, not known to be
+// durable, AgentPort 161 -> 1161; flushing it to disk failed: <reason>".
 std::string ResultLine(const SetResult& result);
 
 // "saved settings: <why>; candidate \"NAME\": <why>" for the tries that did not answer.

@@ -30,6 +30,21 @@ namespace {
 using Status = SetResult::Status;
 using std::chrono::milliseconds;
 
+// The descriptors of a run, for LimitsThatFit. A record holds three from its
+// read until its batch is put in place: the file, locked; its replacement;
+// and the folder that a link led to. The moment that a thread reads or
+// lists something for it costs no more than that. While its batch is put in
+// place, two more: a handle on the folder or file system to flush for this
+// batch's renames, and one for the batch before's, until that flush.
+constexpr int kPerRecord = 3;
+constexpr int kPerCommitted = kPerRecord + 2;
+// The settings folder, and a folder being flushed.
+constexpr int kRunOwn = 2;
+// Room for a file that the SNMP library opens of its own beside its sockets
+// (its configuration).
+constexpr int kAgentsOwn = 1;
+constexpr std::size_t kLargestBatch = 1024;
+
 // A file that another holds locked is not waited for on the first try.
 constexpr milliseconds kNoWait = fleet::LockWait::kFirstTry;
 
@@ -233,7 +248,6 @@ private:
                Count(Stage::Asking) < static_cast<std::size_t>(settings_.jobs)) {
             const std::size_t index = started_++;
             Take(index, work_.Start(addresses_[index], kNoWait));
-            if (Count(Stage::Batched) >= settings_.batchSize) CommitBatch();
         }
     }
 
@@ -244,7 +258,7 @@ private:
         std::vector<StartedDevice> devices =
             next_.valid() ? next_.get() : StartDevices(work_, BatchAt(started_));
         const std::size_t after = started_ + devices.size();
-        if (after < addresses_.size())
+        if (after < addresses_.size() && settings_.overlap)
             next_ = std::async(std::launch::async, StartDevices, std::cref(work_), BatchAt(after));
         for (StartedDevice& device : devices) Take(started_++, std::move(device));
     }
@@ -347,16 +361,18 @@ private:
             } else {
                 Take(index, work_.Start(addresses_[index], wait));
             }
-            if (Count(Stage::Batched) >= settings_.batchSize) CommitBatch();
         }
     }
 
     // --- saving ---
 
+    // A full batch goes in place at once, however its devices came (agents
+    // that answer together among them): each holds descriptors until then.
     void Batch(std::size_t index, SetResult result, PreparedReplacement replacement) {
         Device& device = Enter(index, Stage::Batched);
         device.result = std::move(result);
         device.slot = batch_.Add(std::move(replacement));
+        if (Count(Stage::Batched) >= settings_.batchSize) CommitBatch();
     }
 
     // The batch's replacements go in place; the devices of the batch before
@@ -374,14 +390,16 @@ private:
         }
     }
 
-    // The devices whose renames the last flush was to carry to disk.
+    // The devices whose renames the last flush was to carry to disk. Where
+    // it failed, their new records are in place all the same.
     void Durable(std::error_code flushed) {
         for (const std::size_t index : InStage(Stage::Renamed)) {
             if (flushed) {
-                Fail(index, flushed);
-            } else {
-                Settle(index, std::nullopt);
+                SetResult& result = devices_.at(index).result;
+                result.status = Status::NotDurable;
+                result.reason = work_.FileFailure(addresses_[index], flushed);
             }
+            Settle(index, std::nullopt);
         }
     }
 
@@ -401,7 +419,7 @@ private:
     void Report() {
         if (stopped_) return;
         results_.HandOn([this](const SetResult& result) {
-            if (result.status == Status::NotChanged) ++notChanged_;
+            if (!result.Done()) ++notChanged_;
             stopped_ = !report_.result(result);
             if (report_.progress && !stopped_)
                 report_.progress(Reported(), addresses_.size(), notChanged_);
@@ -431,18 +449,33 @@ private:
 
 }  // namespace
 
-SetLimits LimitsThatFit(int jobs) {
-    constexpr std::size_t kSmallest = 16;
-    constexpr std::size_t kLargest = 1024;
-    // Three for a record of the batch being put in place, and three for
-    // one of the batch being written meanwhile.
-    constexpr std::size_t kPerRecord = 6;
-    const int fitted =
-        fleet::JobsThatFit(jobs + static_cast<int>(kLargest * kPerRecord), kOtherDescriptors);
+SetLimits LimitsThatFit(int jobs, bool asksAgents) {
+    const int largest = static_cast<int>(kLargestBatch);
+    const int beside = kRunOwn + (asksAgents ? kAgentsOwn : 0);
+    // Without agents, the next batch is written while one is put in place.
+    const int wanted = beside + (asksAgents ? jobs + largest * kPerCommitted
+                                            : largest * (kPerCommitted + kPerRecord));
+    const fleet::DescriptorRoom room = fleet::RoomFor(wanted);
+    const int left = room.free - beside;
     SetLimits limits;
-    limits.jobs = std::clamp(fitted, 1, jobs);
-    const std::size_t room = static_cast<std::size_t>(fitted - limits.jobs) / kPerRecord;
-    limits.batchSize = std::clamp(room, kSmallest, kLargest);
+    limits.jobs = jobs;
+    int batch = 0;
+    if (asksAgents) {
+        batch = std::clamp((left - jobs) / kPerCommitted, 1, largest);
+        limits.jobs = std::min(jobs, left - batch * kPerCommitted);
+        if (limits.jobs < 1) batch = 0;
+    } else {
+        batch = std::min(left / (kPerCommitted + kPerRecord), largest);
+        limits.overlap = batch > 0;
+        if (!limits.overlap) batch = std::min(left / kPerCommitted, largest);
+    }
+    if (batch < 1) {
+        // One record, and one socket where agents are asked.
+        limits.tooFew =
+            fleet::TooFewDescriptors(room, beside + kPerCommitted + (asksAgents ? 1 : 0));
+        return limits;
+    }
+    limits.batchSize = static_cast<std::size_t>(batch);
     return limits;
 }
 
@@ -456,7 +489,7 @@ bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
     files.result = [&](const SetResult& result) {
         return once.Reported(result, [&](const SetResult& line) {
             if (!report.result(line)) return false;
-            if (line.status == Status::NotChanged) ++notChanged;
+            if (!line.Done()) ++notChanged;
             if (report.progress) report.progress(++told, addresses.size(), notChanged);
             return true;
         });

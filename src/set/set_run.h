@@ -25,27 +25,28 @@ struct SetReport {
     std::function<void(std::size_t, std::size_t, std::size_t)> progress;
 };
 
-// Descriptors that a run holds beside the agents' sockets and the batch.
-inline constexpr int kOtherDescriptors = 64;
-
 struct SetLimits {
     int jobs = 0;               // agents asked at once
     std::size_t batchSize = 0;  // records saved per flush
+    bool overlap = false;       // the next batch is written while one is put in place
+    std::string tooFew;         // why not even one device at a time fits
 };
 
-// What fits in the open-file limit, raised as far as the system lets it:
-// up to `jobs` sockets, and beside them records saved per flush, from 16 to
-// 1024 (each record holds three descriptors until it is in place, and the
-// next batch is written while one is put in place).
-SetLimits LimitsThatFit(int jobs);
+// What fits below the open-file limit, raised as far as the system lets it
+// (fleet::RoomFor): with `asksAgents`, up to `jobs` sockets and beside them
+// a batch; without, a batch put in place while the next is written, where
+// two fit. A batch holds up to 1024 records, as few as one where the limit
+// leaves no more room.
+SetLimits LimitsThatFit(int jobs, bool asksAgents);
 
 // True when every device was changed or already held the values, and every
 // result was handed on. A file that several addresses name (the same
-// address twice, or a link) is changed once, and each of them is told its
-// result. The agents are asked through AgentQueries unless `engine` makes
-// another. A file that another program holds locked holds up no other
-// device: it is tried again once the others are done, all such files
-// within one wait for a lock.
+// address twice, or a link) is changed once, under its own name where the
+// list holds it, and each of them is told its result (same_file.h). The
+// agents are asked through AgentQueries unless `engine` makes another. A
+// file that another program holds locked holds up no other device: it is
+// tried again once the others are done, all such files within one wait for
+// a lock.
 bool RunSet(const std::vector<std::string>& addresses, const Changes& changes,
             const SetRunSettings& settings, const SetReport& report,
             const Clock& clock = SystemClock(), const fleet::QueryEngineMaker& engine = {});

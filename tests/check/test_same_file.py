@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 from lock_holder import hold_as_nobody
+from other_user import folder_with_links
 from scripted_agent import ScriptedAgent, v2c_response
 from snmp_agent import settings_file
 
@@ -33,8 +34,8 @@ class SameFileAndLocks(unittest.TestCase):
         os.chmod(path, mode)
         return path
 
-    def check(self, *names, timeout=8):
-        result = subprocess.run([PROGRAM, "--folder", self.folder, "--json", "--timeout", "2",
+    def check(self, *names, timeout=8, folder=None):
+        result = subprocess.run([PROGRAM, "--folder", folder or self.folder, "--json", "--timeout", "2",
                                  "--retries", "0", *names], capture_output=True, text=True, timeout=timeout)
         return result.returncode, [json.loads(line) for line in result.stdout.splitlines()]
 
@@ -50,6 +51,42 @@ class SameFileAndLocks(unittest.TestCase):
         self.assertEqual(lines[0], lines[1])
         self.assertEqual(lines[0], lines[2])
         self.assertEqual(self.agent.requests, 1)
+
+    def test_a_link_speaks_for_itself_and_costs_no_device_its_turn(self):
+        """Each device's file is read under its own name, whatever links
+        lead to it; a link that the store follows is told its file's verdict,
+        and one that it refuses (another user's, in a sticky shared folder,
+        or on the way of a chain) is refused alone."""
+        refused = ("file-problem", "cannot read the settings file {}1.0.0.1.cfg: Permission denied")
+        ok = ("ok", None)
+        cases = [  # name, sticky shared folder, links (name, target, nobody's), arguments, verdicts
+            ("a link listed before its file", False, [("127.0.0.9", "127.0.0.1", False)],
+             ["127.0.0.9", "127.0.0.1"], {"127.0.0.9": ok, "127.0.0.1": ok}),
+            ("another user's link in a sticky folder", True, [("1.0.0.1", "127.0.0.1", True)], ["--all"],
+             {"1.0.0.1": refused, "127.0.0.1": ok}),
+            ("a chain through another user's link", True,
+             [("1.0.0.1", "1.0.0.2", True), ("1.0.0.2", "127.0.0.1", False)], ["--all"],
+             {"1.0.0.1": refused, "1.0.0.2": ok, "127.0.0.1": ok}),
+        ]
+        os.chmod(self.work.name, 0o755)
+        for n, (name, sticky, links, arguments, verdicts) in enumerate(cases):
+            with self.subTest(name):
+                folder = "{}case{}/".format(self.folder, n)
+                folder_with_links(self, folder, sticky, links)
+                self.device("case{}/127.0.0.1".format(n), 0o644)
+                asked = self.agent.requests
+                status, lines = self.check(*arguments, folder=folder)
+                self.assertEqual([line["address"] for line in lines], list(verdicts))
+                for line in lines:
+                    verdict, reason = verdicts[line["address"]]
+                    self.assertEqual(line["verdict"], verdict, line)
+                    if reason:
+                        self.assertEqual(line["reason"], reason.format(folder))
+                    # The agent is named where the line's address is not the one asked.
+                    self.assertEqual(line.get("agent"), None if line["address"] == "127.0.0.1" or reason
+                                     else "127.0.0.1")
+                self.assertEqual(status, 1 if refused in verdicts.values() else 0)
+                self.assertEqual(self.agent.requests - asked, 1)
 
     def test_files_locked_by_another_user_hold_up_nothing(self):
         os.chmod(self.work.name, 0o755)

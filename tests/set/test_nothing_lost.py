@@ -23,7 +23,7 @@ from set_fixture import KEYS, PROGRAM, read_bytes, read_record, run, v2c_file, w
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check"))
 from lock_holder import hold_as_nobody  # noqa: E402
-from other_user import as_nobody  # noqa: E402
+from other_user import as_nobody, folder_with_links  # noqa: E402
 from scripted_agent import ScriptedAgent, v2c_response  # noqa: E402
 
 DEVICE = "127.0.0.1"  # the scripted agent's
@@ -387,6 +387,52 @@ class SameFileAndLocks(Folder):
             "10.0.0.1: changed AgentPort 161 -> 1161", "10.0.0.9: changed AgentPort 161 -> 1161",
             "10.0.0.8: not changed, the file holds another device's address, 10.0.0.2"])
         self.assertEqual(self.record("10.0.0.1")["AgentPort"], "1161")
+
+    def test_a_link_speaks_for_itself_and_costs_no_device_its_turn(self):
+        """Each device's file is changed under its own name, whatever links
+        lead to it; a link that the store follows is told its file's result,
+        and one that it refuses (another user's, in a sticky shared folder,
+        or on the way of a chain) is refused alone."""
+        os.chmod(self.work.name, 0o755)
+        changed = ": changed AgentPort 161 -> 1161"
+        refused = ": not changed, cannot read the settings file {}{}.cfg: Permission denied"
+        created = (": created AgentIP  -> 10.0.0.5, AgentPort  -> 1161, Version  -> 0, AuthProtocol  -> 0, "
+                   "PrivProtocol  -> 0, SecurityLevel  -> 0, GetCommStr (changed)")
+        cases = [  # name, sticky shared folder, links (name, target, nobody's), arguments, lines
+            ("a link listed before its file", False, [("127.0.0.9", "127.0.0.1", False)],
+             ["127.0.0.9", "127.0.0.1", "127.0.0.9"],
+             ["127.0.0.9" + changed, "127.0.0.1" + changed, "127.0.0.9" + changed]),
+            ("a chain listed before its file", False,
+             [("1.0.0.1", "1.0.0.2", False), ("1.0.0.2", "127.0.0.1", False)],
+             ["1.0.0.1", "1.0.0.2", "127.0.0.1"],
+             ["1.0.0.1" + changed, "1.0.0.2" + changed, "127.0.0.1" + changed]),
+            ("a link whose file is not listed", False, [("127.0.0.9", "127.0.0.1", False)], ["127.0.0.9"],
+             ["127.0.0.9: not changed, the file holds another device's address, 127.0.0.1"]),
+            ("a link to a file that --create makes", False, [("10.0.0.9", "10.0.0.5", False)],
+             ["--create", "10.0.0.9", "10.0.0.5"], ["10.0.0.9" + created, "10.0.0.5" + created]),
+            ("another user's link in a sticky folder", True, [("1.0.0.1", "127.0.0.1", True)], ["--all"],
+             ["1.0.0.1" + refused.format("F", "1.0.0.1"), "127.0.0.1" + changed]),
+            ("a chain through another user's link", True,
+             [("1.0.0.1", "1.0.0.2", True), ("1.0.0.2", "127.0.0.1", False)], ["--all"],
+             ["1.0.0.1" + refused.format("F", "1.0.0.1"), "1.0.0.2" + changed, "127.0.0.1" + changed]),
+        ]
+        for n, (name, sticky, links, arguments, lines) in enumerate(cases):
+            with self.subTest(name):
+                folder = "{}case{}/".format(self.folder, n)
+                folder_with_links(self, folder, sticky, links)
+                v2c_file(folder, "127.0.0.1")
+                result = run("--folder", folder, "--port", "1161", *arguments, timeout=30)
+                self.assertEqual(result.stdout.replace(folder, "F").splitlines(), lines)
+                self.assertEqual(result.returncode, 0 if all(changed in line or created in line for line in lines)
+                                 else 1)
+                if "--create" in arguments:
+                    self.assertEqual(self.record_in(folder, "10.0.0.5")["AgentIP"], "10.0.0.5")
+                else:
+                    self.assertEqual(self.record_in(folder, "127.0.0.1")["AgentPort"],
+                                     "1161" if "127.0.0.1" + changed in lines else "161")
+
+    def record_in(self, folder, address):
+        return dict(read_record(folder + address + ".cfg"))
 
     def test_files_locked_by_another_user_hold_up_nothing(self):
         os.chmod(self.work.name, 0o755)

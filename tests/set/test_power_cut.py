@@ -4,6 +4,7 @@ longer exploration is bench/power_cut_bench.py."""
 
 import ctypes
 import errno
+import json
 import os
 import random
 import tempfile
@@ -11,7 +12,7 @@ import unittest
 
 from power_cut_disk import PowerCutDisk, why_not_here
 from power_cut_run import Fleet
-from set_fixture import PROGRAM
+from set_fixture import PROGRAM, read_bytes, read_record, run, v2c_file
 
 DEVICES = 1000
 SEED = int(os.environ.get("SNMPCFG_POWER_CUT_SEED", "25"))
@@ -55,6 +56,43 @@ class PowerCutRuns(unittest.TestCase):
                 verdict = self.fleet.crash_at(point, keep)
                 self.assertEqual(verdict.faults[:10], [], "{} faults, {} changes lost".format(
                     len(verdict.faults), verdict.lost))
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+@unittest.skipIf(why_not_here(), why_not_here())
+class FailedFolderFlush(unittest.TestCase):
+    """On a file system whose folder flushes fail, a run puts each new
+    record in place but cannot make it durable: the device is told so, with
+    the new record's keys, and is not counted as changed."""
+
+    def test_a_record_in_place_but_not_durable_is_told_so(self):
+        flush_failed = "; flushing it to disk failed: F{}.cfg: Input/output error"
+        created = ("AgentIP  -> 10.0.0.7, AgentPort  -> 1161, Version  -> 0, AuthProtocol  -> 0, PrivProtocol  -> 0, "
+                   "SecurityLevel  -> 0, GetCommStr (changed)")
+        cases = [  # name, arguments, the device, what its line says
+            ("a changed record", ["10.0.0.1"], "10.0.0.1",
+             "10.0.0.1: in place, not known to be durable, AgentPort 161 -> 1161" + flush_failed.format("10.0.0.1")),
+            ("a new record", ["--create", "10.0.0.7"], "10.0.0.7",
+             "10.0.0.7: in place, not known to be durable, " + created + flush_failed.format("10.0.0.7")),
+            ("a changed record, as JSON", ["--json", "10.0.0.1"], "10.0.0.1", json.dumps({
+                "address": "10.0.0.1", "result": "not-durable",
+                "reason": "F10.0.0.1.cfg: Input/output error",
+                "changes": [{"key": "AgentPort", "old": "161", "new": "1161"}]}, separators=(",", ":"))),
+        ]
+        for name, arguments, device, line in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as work:
+                backing = work + "/backing/"
+                os.mkdir(backing)
+                old = read_bytes(v2c_file(backing, "10.0.0.1"))
+                with PowerCutDisk(backing, work + "/disk", fail_folder_flush=True) as disk:
+                    folder = disk.point + "/"
+                    result = run("--folder", folder, "--port", "1161", *arguments)
+                    self.assertEqual((result.returncode, result.stdout.replace(folder, "F")), (1, line + "\n"))
+                    self.assertEqual(dict(read_record(folder + device + ".cfg"))["AgentPort"], "1161")
+                    disk.cut()
+                # The power cut takes back what no flush made durable.
+                self.assertEqual(read_bytes(backing + "10.0.0.1.cfg"), old)
+                self.assertEqual(os.path.exists(backing + "10.0.0.7.cfg"), False)
 
 
 def flush_folder(folder):

@@ -17,6 +17,10 @@ public:
             case FileError::Locked: return "Another save holds the file locked";
             case FileError::KeptChanging: return "The file kept being replaced";
             case FileError::PseudoFile: return "Not a regular file on a disk file system";
+            case FileError::OthersFile:
+                return "The file belongs to neither this user nor the folder's owner";
+            case FileError::OthersLink:
+                return "A link to the file belongs to neither this user nor its folder's owner";
         }
         return "Unknown reason";
     }

@@ -15,6 +15,8 @@ enum class FileError {
     Locked,              // another save kept the file locked too long
     KeptChanging,        // another program kept replacing the file meanwhile
     PseudoFile,          // a file of the kernel's, as under /proc or /sys
+    OthersFile,          // another user's, not to be handed secrets (folder_files.h)
+    OthersLink,          // reached through another user's link, likewise
 };
 
 const std::error_category& FileErrorCategory();

@@ -44,7 +44,8 @@ std::error_code FolderFiles::Read(const std::string& name, Access access, HeldFi
     // A name that holds a folder is walked a component at a time, as any path is.
     const bool inFolder = name.find('/') == std::string::npos;
     if (found_.Folder() < 0 || !inFolder) return ReadHeldFile(held.path, access, held, lockWait);
-    SettingsLocation where{found_.folder, found_.folderInfo, name, found_.folderStored};
+    SettingsLocation where{found_.folder, found_.folderInfo, name, found_.folderStored,
+                           found_.othersLink};
     const std::error_code error = OpenAndRead(std::move(where), access, held, lockWait);
     // A link is looked at, not opened; it is followed where a path's link would be.
     const bool link = error == FileError::NotRegularFile && S_ISLNK(held.file.info.st_mode);
@@ -54,6 +55,13 @@ std::error_code FolderFiles::Read(const std::string& name, Access access, HeldFi
 bool NewFileAt(const HeldFile& held, std::error_code error) {
     return error == std::errc::no_such_file_or_directory && !held.file.exists &&
            held.where.Folder() >= 0;
+}
+
+std::error_code OthersHolding(const HeldFile& held) {
+    if (held.where.othersLink) return FileError::OthersLink;
+    if (held.file.exists && !OwnOrFolderOwners(held.where.folderInfo, held.file.info.st_uid))
+        return FileError::OthersFile;
+    return {};
 }
 
 std::error_code ReadHeldFile(const std::string& path, Access access, HeldFile& held,

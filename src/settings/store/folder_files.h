@@ -54,6 +54,16 @@ private:
 // that is there: a save makes a new file.
 bool NewFileAt(const HeldFile& held, std::error_code error);
 
+// Why a file that was read is not to be handed secrets: it belongs to
+// another user than this process's and the owner of the folder that holds
+// it (FileError::OthersFile), or a link on its way does (OthersLink). That
+// is the trust of a sticky shared folder, here for every folder: root edits
+// the files of the service account that owns their folder, but writes no
+// secret into a file that another user could rename over one of them. The
+// owner is the locked descriptor's, which a replacement takes over. Nothing
+// for a new file.
+std::error_code OthersHolding(const HeldFile& held);
+
 // Opens and reads the file at `path` on its own, as FolderFiles::Read does.
 std::error_code ReadHeldFile(const std::string& path, Access access, HeldFile& held,
                              std::chrono::milliseconds lockWait = kLockWait);

@@ -43,9 +43,13 @@ std::error_code ReadLinkAt(int folder, const std::string& name, std::string& tar
 
 }  // namespace
 
+bool OwnOrFolderOwners(const struct stat& folder, uid_t owner) {
+    return owner == ::geteuid() || owner == folder.st_uid;
+}
+
 bool TrustedIn(const struct stat& folder, uid_t owner) {
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || owner == ::geteuid() || owner == folder.st_uid;
+    return !shared || OwnOrFolderOwners(folder, owner);
 }
 
 bool LinkTrustedIn(const struct stat& folder, uid_t owner) {
@@ -56,6 +60,7 @@ std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& wh
     std::deque<std::string> rest = Components(path);
     Descriptor folder = OpenFolder(AT_FDCWD, !path.empty() && path.front() == '/' ? "/" : ".");
     int hops = 0;
+    bool othersLink = false;
     while (folder.Valid() && !rest.empty()) {
         const std::string name = std::move(rest.front());
         rest.pop_front();
@@ -68,6 +73,7 @@ std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& wh
             struct stat folderInfo {};
             if (::fstat(folder.Get(), &folderInfo) != 0) return LastSystemError();
             if (!LinkTrustedIn(folderInfo, info.st_uid)) return SystemError(EACCES);
+            othersLink = othersLink || !OwnOrFolderOwners(folderInfo, info.st_uid);
             if (++hops > kMaxLinkHops) return SystemError(ELOOP);
             std::string target;
             if (std::error_code error = ReadLinkAt(folder.Get(), name, target)) return error;
@@ -79,6 +85,7 @@ std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& wh
         }
         if (rest.empty()) {
             where.name = name;
+            where.othersLink = othersLink;
             if (::fstat(folder.Get(), &where.folderInfo) != 0) return LastSystemError();
             where.folder = std::make_shared<const Descriptor>(std::move(folder));
             return {};

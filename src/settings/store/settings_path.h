@@ -25,10 +25,17 @@ struct SettingsLocation {
     // The folder's own file system was found to store files (file_system.h),
     // so a file on that same file system needs no check of its own.
     bool folderStored = false;
+    // A link on the way belongs to neither this user nor the owner of the
+    // folder that holds it (OwnOrFolderOwners).
+    bool othersLink = false;
 };
 
+// Whether `owner` is this process's user or the folder's owner.
+bool OwnOrFolderOwners(const struct stat& folder, uid_t owner);
+
 // A folder that everyone may write and that has the sticky bit, as /tmp has.
-// There only the user's own entries and the folder owner's are trusted.
+// There only the user's own entries and the folder owner's are trusted
+// (OwnOrFolderOwners); elsewhere everyone's.
 bool TrustedIn(const struct stat& folder, uid_t owner);
 
 // Whether a symbolic link of `owner` in `folder` is followed. Root follows
@@ -40,8 +47,9 @@ bool LinkTrustedIn(const struct stat& folder, uid_t owner);
 
 // Follows the path component by component, folders included. A symbolic
 // link is followed only where LinkTrustedIn trusts its owner (EACCES
-// otherwise); a chain of more than 40 links gives ELOOP. The last component
-// is not checked for its type.
+// otherwise), and `where.othersLink` tells whether one of another user
+// was; a chain of more than 40 links gives ELOOP. The last component is not
+// checked for its type.
 std::error_code LocateSettingsFile(const std::string& path, SettingsLocation& where);
 
 }  // namespace snmpcfg
