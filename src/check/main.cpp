@@ -11,6 +11,7 @@
 #include "check/check_run.h"
 #include "fleet/descriptor_budget.h"
 #include "fleet/device_list.h"
+#include "fleet/output_text.h"
 #include "fleet/progress_line.h"
 #include "process/process_guard.h"
 #include "settings/record/settings_folder.h"
@@ -37,11 +38,12 @@ int Check(const DeviceOptions& options) {
     settings.retries = options.retries;
     std::vector<std::string> addresses;
     if (auto error = ChooseAddresses(options, settings.folder, addresses)) {
-        std::fprintf(stderr, "snmpcfg-check: %s\n", error->c_str());
+        std::fprintf(stderr, "snmpcfg-check: %s\n", Printable(*error).c_str());
         return kUsageError;
     }
     if (addresses.empty()) {
-        std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
+        std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n",
+                     Printable(settings.folder).c_str());
         return kAllAnswered;
     }
     settings.jobs = JobsThatFit(options.jobs, kOtherDescriptors);
@@ -81,7 +83,7 @@ int Act(const ParsedCommand& command) {
         case ParsedCommand::Action::UsageError:
             std::fprintf(stderr,
                          "snmpcfg-check: %s\nTry 'snmpcfg-check --help' for more information.\n",
-                         command.error.c_str());
+                         Printable(command.error).c_str());
             return kUsageError;
         case ParsedCommand::Action::Run: break;
     }
@@ -89,7 +91,7 @@ int Act(const ParsedCommand& command) {
         return Check(command.options);
     } catch (const std::exception& failure) {
         std::fflush(stdout);
-        std::fprintf(stderr, "snmpcfg-check: %s\n", failure.what());
+        std::fprintf(stderr, "snmpcfg-check: %s\n", Printable(failure.what()).c_str());
         return kSomeFailed;
     }
 }

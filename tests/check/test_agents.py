@@ -13,6 +13,7 @@ import tempfile
 import threading
 import unittest
 
+from blank_looking import BLANK_LOOKING
 from forged_answers import Forger, agent_beaten_by
 from late_agents import LATENESS, LateRelay, grouped, late, snmpv3, unsent_ids
 from scripted_agent import (NOT_IN_TIME_WINDOWS, UNKNOWN_ENGINE_IDS, ScriptedAgent, v2c_response,
@@ -619,6 +620,23 @@ class CommandLine(unittest.TestCase):
                         break
                     requests += 1
                 self.assertEqual(requests, retries + 1)
+
+    def test_characters_that_look_like_a_blank_show_as_a_question_mark(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = work + "/"
+            names = ["127.0.0.1" + c for c in BLANK_LOOKING]
+            result = check("--folder", folder, *names)
+            self.assertEqual(result.stdout.splitlines(), [
+                "127.0.0.1?: FAILED, no settings file {}127.0.0.1?.cfg".format(folder)] * len(names))
+            lines = [json.loads(line) for line in check("--json", "--folder", folder, *names).stdout.splitlines()]
+            self.assertEqual([line["address"] for line in lines], names)
+            for c in BLANK_LOOKING:
+                with self.subTest(character=hex(ord(c))):
+                    self.assertEqual(check("--all", "--folder", work + c).stderr,
+                                     "snmpcfg-check: cannot read the folder {}?/: No such file or directory\n".format(
+                                         work))
+                    self.assertTrue(check("--bogus" + c, "10.0.0.1").stderr.startswith(
+                        'snmpcfg-check: unknown option "--bogus?"\n'))
 
     def test_default_folder_is_the_dialogs(self):
         # Beside a copy of the program, ../../Conf/Quelm/ is inside the temporary
