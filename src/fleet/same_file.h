@@ -3,6 +3,7 @@
 // twice, or a symbolic link to another device's file. A run handles each file once
 // and tells every address that names it the same result.
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -25,16 +26,19 @@ public:
           first_(FirstNamingSameFile(folder, addresses)),
           kept_(first_.size(), false) {
         for (std::size_t i = 0; i < first_.size(); ++i) {
-            if (first_[i] == i) {
-                files_.push_back(addresses[i]);
-            } else {
-                kept_[first_[i]] = true;
-            }
+            if (first_[i] != i) kept_[first_[i]] = true;
+        }
+        // Where no file is named twice, the list itself is the run's: no
+        // copy of a hundred thousand addresses.
+        repeats_ = std::find(kept_.begin(), kept_.end(), true) != kept_.end();
+        if (!repeats_) return;
+        for (std::size_t i = 0; i < first_.size(); ++i) {
+            if (first_[i] == i) files_.push_back(addresses[i]);
         }
     }
 
     // The addresses to run, each file once, in the order given.
-    const std::vector<std::string>& Files() const { return files_; }
+    const std::vector<std::string>& Files() const { return repeats_ ? files_ : addresses_; }
 
     // Hands `result`, the next file's, to `emit`, followed by a copy for
     // each address after it that names a file already told. False as soon
@@ -55,6 +59,7 @@ private:
     const std::vector<std::string>& addresses_;
     std::vector<std::size_t> first_;
     std::vector<bool> kept_;  // a later address names the same file
+    bool repeats_ = false;    // some address names a file that an earlier one names
     std::vector<std::string> files_;
     std::map<std::size_t, Result> told_;
     std::size_t next_ = 0;  // the next address to tell
