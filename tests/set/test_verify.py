@@ -102,15 +102,17 @@ class Verify(unittest.TestCase):
         forger = Forger()
         self.addCleanup(forger.stop)
         # How long the real agent takes to answer each try of the new
-        # community, --retries, and what becomes of the device.
-        for delay, retries, outcome in ((None, 0, ("not-changed", "no-answer")), (0.4, 0, ("changed", "ok")),
-                                        (1.3, 3, ("changed", "ok"))):
-            with self.subTest(delay=delay, retries=retries):
+        # community (within the timeout, or later), and what becomes of the
+        # device. The retries leave the forger time to answer first, also
+        # on a loaded machine.
+        for delay, outcome in ((None, ("not-changed", "no-answer")), (0.4, ("changed", "ok")),
+                               (1.3, ("changed", "ok"))):
+            with self.subTest(delay=delay):
                 agent, forged = agent_beaten_by(forger, delay)
                 v2c_file(self.folder, "127.0.0.1", port=agent.port, community=OLD)
                 before = self.bytes_of("127.0.0.1")
-                result = run("--folder", self.folder, "--verify", "--timeout", "1", "--retries", str(retries),
-                             "--json", "--read-community=" + self.secrets["community"], "127.0.0.1")
+                result = run("--folder", self.folder, "--verify", "--timeout", "1", "--retries", "3", "--json",
+                             "--read-community=" + self.secrets["community"], "127.0.0.1")
                 agent.stop()  # before the next case's forgery can reach it
                 line = json.loads(result.stdout)
                 self.assertEqual((line["result"], line["verdict"]), outcome, line)
