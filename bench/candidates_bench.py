@@ -5,11 +5,15 @@ the third answers: --timeout 1 --retries 0 --jobs 1000, one snmpd answering
 all of 127.0.0.0/8.
 
 Each device must wait out three timeouts (its saved settings and the two
-wrong candidates) before the third answers, one try at a time. The ideal is
+wrong candidates) before the third answers, one try at a time. The floor is
 those timeouts spread over the jobs in flight, 10,000 x 3 x 1 s / 1000 =
-30 s, plus the answered round trips and the saves, measured in the same run
-as a run in which every device answers its first try. Prints both, the
-ratio, and peak memory (the largest resident set, from /usr/bin/time).
+30 s; the ideal adds the answered round trips and the saves, measured as a
+run in which every device answers its first try. That run is taken warm,
+the best of a few after one that is thrown away: the first run after the
+agent starts takes several times as long (the agent and the page cache
+warming up) and would make the ideal too large. Prints both, the ratios
+against the floor and the ideal, and peak memory (the largest resident
+set, from /usr/bin/time).
 
 Usage: bench/candidates_bench.py [BUILD_DIR]   (default: build)"""
 
@@ -26,6 +30,7 @@ DEVICES = 10000
 JOBS = 1000
 TIMEOUT = 1
 WRONG_TRIES = 3  # the saved settings and two candidates
+WARM_RUNS = 3  # answering runs measured after the one thrown away
 RIGHT = "bench-right-community"
 CANDIDATES = "[first]\nGetCommStr=bench-wrong-1\n[second]\nGetCommStr=bench-wrong-2\n" \
              "[third]\nGetCommStr=" + RIGHT + "\n"
@@ -52,16 +57,22 @@ def main():
         try:
             options = ["--timeout", str(TIMEOUT), "--retries", "0", "--jobs", str(JOBS),
                        "--candidates=" + candidates, "--all"]
-            answered, _, _ = timed([program, "--folder", answering] + options)
+            answering_runs = [timed([program, "--folder", answering] + options)[0]
+                              for _ in range(1 + WARM_RUNS)]
             wall, peak, result = timed([program, "--folder", wrong] + options)
         finally:
             agent.stop()
         changed = result.stdout.count(': changed to candidate "third"')
-        ideal = DEVICES * WRONG_TRIES * TIMEOUT / JOBS + answered
-        print("every device answers its saved settings: {:.2f} s".format(answered))
+        answered = min(answering_runs[1:])
+        floor = DEVICES * WRONG_TRIES * TIMEOUT / JOBS
+        ideal = floor + answered
+        print("every device answers its saved settings: {:.2f} s warm (runs: {})".format(
+            answered, ", ".join("{:.2f} s".format(run) for run in answering_runs)))
         print("three timeouts each, then the third candidate: {:.2f} s, {} of {} changed, "
               "peak {:.1f} MB".format(wall, changed, DEVICES, peak / 1024))
-        print("ideal {:.2f} s; ratio {:.2f}".format(ideal, wall / ideal))
+        print("floor {:.2f} s (the timeouts alone); ratio {:.2f}".format(floor, wall / floor))
+        print("ideal {:.2f} s (the floor and the warm answering run); ratio {:.2f}".format(
+            ideal, wall / ideal))
 
 
 if __name__ == "__main__":

@@ -3,8 +3,9 @@
 loopback address, beside the way a user would otherwise script it: Net-SNMP's
 snmpget once per device, 64 at a time with xargs -P 64, over the same files.
 
-Runs, each on N device files for 127.0.x.y:
-  SNMPv2c   N = 1,000 and 10,000
+Runs, each on N device files for 127.w.x.y:
+  SNMPv2c   N = 1,000 and 10,000, and 100,000 for snmpcfg-check alone
+            (its peak memory over a large fleet; snmpget would take minutes)
   SNMPv3    N = 1,000, authPriv (HMAC-MD5, CBC-DES)
   silent    N = 1,000 devices behind a UDP socket that never answers,
             --timeout 1 --retries 0 --jobs 256 (ideal: 1000/256 x 1 s)
@@ -35,8 +36,10 @@ SYSTEM_OIDS = "1.3.6.1.2.1.1.5.0 1.3.6.1.2.1.1.1.0 1.3.6.1.2.1.1.2.0 1.3.6.1.2.1
 
 
 def loopback_addresses(count):
-    """127.0.x.y with x from 1 and y from 1 to 254: all on the loopback device."""
-    return ["127.0.{}.{}".format(1 + i // 254, 1 + i % 254) for i in range(count)]
+    """127.w.x.y with y from 1 to 254, x from 1 to 255 and w from 0: all on
+    the loopback device."""
+    per_w = 254 * 255
+    return ["127.{}.{}.{}".format(i // per_w, 1 + i % per_w // 254, 1 + i % 254) for i in range(count)]
 
 
 def write_files(folder, count, port, version):
@@ -116,6 +119,9 @@ def main():
                 write_files(folder, count, port, version)
                 row("snmpcfg-check --all, " + label, count, *run_check(program, folder, count, []))
                 row("snmpget | xargs -P 64, " + label, count, *run_snmpget(count, port, version, work))
+            folder = os.path.join(work, "1-100000")
+            write_files(folder, 100000, port, "1")
+            row("snmpcfg-check --all, SNMPv2c", 100000, *run_check(program, folder, 100000, []))
             folder = os.path.join(work, "silent")
             os.makedirs(folder)
             for address in loopback_addresses(1000):

@@ -53,14 +53,14 @@ int Unknown(const std::string& why) {
 int UsageFailure(const std::string& error, bool monitoring) {
     if (monitoring) return Unknown(error + " (snmpcfg-check --help tells more)");
     std::fprintf(stderr, "snmpcfg-check: %s\nTry 'snmpcfg-check --help' for more information.\n",
-                 error.c_str());
+                 Printable(error).c_str());
     return kUsageError;
 }
 
 // A run that cannot begin, told to a person or, with --monitoring, to the engine.
 int Refused(const std::string& why, bool monitoring) {
     if (monitoring) return Unknown(why);
-    std::fprintf(stderr, "snmpcfg-check: %s\n", why.c_str());
+    std::fprintf(stderr, "snmpcfg-check: %s\n", Printable(why).c_str());
     return kUsageError;
 }
 
@@ -90,7 +90,8 @@ int Check(const DeviceOptions& options, const ReportOptions& report) {
     if (auto error = ChooseAddresses(options, settings.folder, addresses))
         return Refused(*error, report.monitoring);
     if (addresses.empty())
-        std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n", settings.folder.c_str());
+        std::fprintf(stderr, "snmpcfg-check: no settings files in %s\n",
+                     Printable(settings.folder).c_str());
     if (addresses.empty() && !report.monitoring && report.metricsFile.empty()) return kAllAnswered;
     const DescriptorRoom room = RoomFor(options.jobs + kBesideSockets);
     if (room.free <= kBesideSockets)
@@ -151,7 +152,7 @@ int Act(const ParsedCommand& command) {
     } catch (const std::exception& failure) {
         std::fflush(stdout);
         if (command.report.monitoring) return Unknown(failure.what());
-        std::fprintf(stderr, "snmpcfg-check: %s\n", failure.what());
+        std::fprintf(stderr, "snmpcfg-check: %s\n", Printable(failure.what()).c_str());
         return kSomeFailed;
     }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "fleet/snmp_sessions.h"
 
@@ -19,6 +20,15 @@ using Clock = std::chrono::steady_clock;
 struct AgentQueries::Query {
     enum class Stage { Discovering, AwaitingTurn, Asking };
     enum class Next { Wait, Resend, Ask, End };
+
+    // One try of the stage's request: the IDs that its answer must carry.
+    struct Try {
+        long requestId = 0;
+        long messageId = 0;
+        Clock::time_point sentAt;
+        // Sent after a time window report, with the agent's time from it.
+        bool withAgentTime = false;
+    };
 
     std::size_t ticket = 0;
     AgentPlan plan;
@@ -33,10 +43,10 @@ struct AgentQueries::Query {
     // The request was sent once more after a report that it came outside the
     // agent's time window.
     bool resynced = false;
-    // The IDs of the request in flight: only its answer counts.
-    long requestId = 0;
-    long messageId = 0;
-    Clock::time_point sentAt;
+    // Every try of the stage so far: an answer counts under any of their IDs.
+    std::vector<Try> tries;
+    // When the next retry is due, if one is left.
+    Clock::time_point retryAt;
     // When the request has had its timeout and every retry: it ends then
     // whatever the agent sent, or did not send, meanwhile.
     Clock::time_point deadline;
@@ -59,13 +69,17 @@ void TakeEngine(Query& query, const netsnmp_pdu& pdu) {
     query.next = Query::Next::Ask;
 }
 
-// Whether `pdu` is the query's request in flight, as the library gives it
-// back, or an answer that the library matched to it. An earlier request that
-// a resend after a time window report left in the library is not, nor one
-// that the library resent itself (under a message ID of its own).
-bool InFlight(const Query& query, const netsnmp_pdu& pdu) {
-    return pdu.version == SNMP_VERSION_3 ? pdu.msgid == query.messageId
-                                         : pdu.reqid == query.requestId;
+// The try of the query's stage whose IDs `pdu` carries, as the library gives
+// a request back or matched an answer to it; none for any other. SNMPv3
+// matches by message ID, as the library does, SNMPv1 and v2c by request ID.
+// A request that the library resent itself (under a message ID of its own)
+// is none.
+const Query::Try* TryOf(const Query& query, const netsnmp_pdu& pdu) {
+    const bool v3 = pdu.version == SNMP_VERSION_3;
+    for (const Query::Try& sent : query.tries) {
+        if (v3 ? pdu.msgid == sent.messageId : pdu.reqid == sent.requestId) return &sent;
+    }
+    return nullptr;
 }
 
 // Runs inside the library's read or timeout processing: it only records what
@@ -75,21 +89,20 @@ int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pd
     auto& query = *static_cast<Query*>(magic);
     // A query that ended or moved on hears no more: closing its session
     // reports its requests as timed out once more.
-    if (query.next != Query::Next::Wait || (pdu != nullptr && !InFlight(query, *pdu))) return 1;
-    QueryOutcome& outcome = query.outcome;
-    if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT && query.retriesLeft > 0) {
-        --query.retriesLeft;
-        query.next = Query::Next::Resend;
-        return 1;
-    }
+    if (query.next != Query::Next::Wait) return 1;
+    const Query::Try* sent = pdu != nullptr ? TryOf(query, *pdu) : nullptr;
+    if (pdu != nullptr && sent == nullptr) return 1;
     query.next = Query::Next::End;
+    QueryOutcome& outcome = query.outcome;
+    // The library's own timer runs past the request's deadline: it speaks
+    // only when the deadline was not kept first.
     if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
         outcome = SilenceOutcome(query.plan, !query.engineId.empty());
         return 1;
     }
     // A report comes as a security error, with the report itself.
-    const bool answered = pdu != nullptr && (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE ||
-                                             operation == NETSNMP_CALLBACK_OP_SEC_ERROR);
+    const bool answered = sent != nullptr && (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE ||
+                                              operation == NETSNMP_CALLBACK_OP_SEC_ERROR);
     if (answered && query.stage == Query::Stage::Discovering) {
         TakeEngine(query, *pdu);
         return 1;
@@ -97,7 +110,7 @@ int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pd
     if (answered) {
         outcome = AnswerOutcome(*pdu, query.plan);
         outcome.roundTripMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - query.sentAt).count();
+            std::chrono::duration<double, std::milli>(Clock::now() - sent->sentAt).count();
     } else {
         outcome = ErrorOutcome(session->s_snmp_errno, query.plan);
     }
@@ -108,10 +121,18 @@ int OnReply(int operation, netsnmp_session* session, int /*request*/, netsnmp_pd
     return 1;
 }
 
-// The library drops a report that names the user under an engine that it
-// holds no user for, unseen: that is how an agent whose engine ID is not the
-// one that the discovery found answers the request.
-void TakeUnreadable(Query& query, const netsnmp_pdu& pdu) {
+// A message under one of the query's IDs that the library could not read.
+// To the discovery, it is the agent's answer: the agent told an engine ID
+// that the library cannot hold, or sent what does not parse. To the
+// request, the library drops a report that names the user under an engine
+// that it holds no user for, unseen: that is how an agent whose engine ID is
+// not the one that the discovery found answers the request.
+void TakeUnreadable(Query& query, const netsnmp_pdu& pdu, int result) {
+    if (query.stage == Query::Stage::Discovering) {
+        query.outcome = UnreadableDiscoveryOutcome(pdu, result);
+        query.next = Query::Next::End;
+        return;
+    }
     if (query.stage != Query::Stage::Asking || pdu.securityEngineIDLen == 0) return;
     const std::string engine(reinterpret_cast<const char*>(pdu.securityEngineID),
                              pdu.securityEngineIDLen);
@@ -121,51 +142,50 @@ void TakeUnreadable(Query& query, const netsnmp_pdu& pdu) {
     }
 }
 
-// A report that the request came outside the agent's time window carries the
+// A report that a try came outside the agent's time window carries the
 // agent's engine boots and time, which the library has taken into its cache
 // while reading it. The library would then send the request again under the
 // next of its own counting message IDs; the query does it instead, once, with
-// fresh IDs. To the discovery, the report tells the engine ID as any does.
-void TakeTimeWindowReport(Query& query, const netsnmp_pdu& report) {
+// fresh IDs. Only a report to a try that carried the agent's time is the
+// agent's final word: one to an earlier try is late. To the discovery, the
+// report tells the engine ID as any does.
+void TakeTimeWindowReport(Query& query, const netsnmp_pdu& report, const Query::Try& sent) {
     if (query.stage == Query::Stage::Discovering) return TakeEngine(query, report);
     if (!query.resynced) {
         query.resynced = true;
         query.next = Query::Next::Resend;
         return;
     }
+    if (!sent.withAgentTime) return;
     query.outcome = AnswerOutcome(report, query.plan);
     query.next = Query::Next::End;
 }
 
 // Hears each message on the session's socket before the library acts on it;
 // 0 has the library drop the message. The socket is connected, so a message
-// comes from the agent's address and port; an SNMPv3 message counts only
-// with the message ID of the request in flight.
+// comes from the agent's address and port. A message read after the
+// request's deadline comes too late, whatever it says; an SNMPv3 message
+// counts only under the message ID of one of the stage's tries.
 int AfterParse(netsnmp_session* session, netsnmp_pdu* pdu, int result) {
     auto& query = *static_cast<Query*>(session->callback_magic);
-    if (pdu == nullptr || pdu->version != SNMP_VERSION_3) return 1;
-    if (query.next != Query::Next::Wait || pdu->msgid != query.messageId) return 0;
+    if (pdu == nullptr) return 1;
+    if (query.next == Query::Next::Wait && Clock::now() > query.deadline) return 0;
+    if (pdu->version != SNMP_VERSION_3) return 1;
+    const Query::Try* sent = TryOf(query, *pdu);
+    if (query.next != Query::Next::Wait || sent == nullptr) return 0;
     if (result != SNMPERR_SUCCESS) {
-        TakeUnreadable(query, *pdu);
+        TakeUnreadable(query, *pdu, result);
         return 1;
     }
     if (pdu->command == SNMP_MSG_REPORT &&
         snmpv3_get_report_type(pdu) == SNMPERR_NOT_IN_TIME_WINDOW) {
-        TakeTimeWindowReport(query, *pdu);
+        TakeTimeWindowReport(query, *pdu, *sent);
         return 0;
     }
     return 1;
 }
 
 SessionOwner OwnerOf(Query& query) { return {&query, AfterParse}; }
-
-// Slack after the library's own last timeout, so that it normally speaks
-// first and the deadline only ends what the library would let run on.
-constexpr auto kDeadlineSlack = std::chrono::milliseconds(100);
-
-Clock::duration RequestSpan(const QueryLimits& limits) {
-    return limits.timeout * (limits.retries + 1) + kDeadlineSlack;
-}
 
 // Whichever waits less: the library's timeout (none when `block`) or the
 // time to `deadline`.
@@ -214,7 +234,7 @@ void AgentQueries::Wait() {
         netsnmp_large_fd_set_init(&readable, FD_SETSIZE);
         snmp_select_info2(&descriptors, &readable, &timeout, &block);
         const int count = netsnmp_large_fd_set_select(descriptors, &readable, nullptr, nullptr,
-                                                      Sooner(timeout, block, NextDeadline()));
+                                                      Sooner(timeout, block, NextWake()));
         if (count > 0) {
             snmp_read2(&readable);
         } else if (count == 0) {
@@ -224,26 +244,36 @@ void AgentQueries::Wait() {
             throw std::runtime_error(std::string("waiting for answers: ") + std::strerror(failure));
         }
         netsnmp_large_fd_set_cleanup(&readable);
-        EndOverdue();
+        KeepTime();
     }
     Advance();
 }
 
-std::optional<Clock::time_point> AgentQueries::NextDeadline() const {
+std::optional<Clock::time_point> AgentQueries::NextWake() const {
     std::optional<Clock::time_point> next;
+    const auto sooner = [&](Clock::time_point at) {
+        if (!next || at < *next) next = at;
+    };
     for (const auto& query : queries_) {
-        if (query->session && query->next == Query::Next::Wait &&
-            (!next || query->deadline < *next))
-            next = query->deadline;
+        if (!query->session || query->next != Query::Next::Wait) continue;
+        sooner(query->deadline);
+        if (query->retriesLeft > 0) sooner(query->retryAt);
     }
     return next;
 }
 
-void AgentQueries::EndOverdue() {
+void AgentQueries::KeepTime() {
     const auto now = Clock::now();
     for (auto& query : queries_) {
-        if (query->session && query->next == Query::Next::Wait && query->deadline <= now)
+        if (!query->session || query->next != Query::Next::Wait) continue;
+        if (query->deadline <= now) {
             End(*query, SilenceOutcome(query->plan, !query->engineId.empty()));
+        } else if (query->retriesLeft > 0 && query->retryAt <= now) {
+            --query->retriesLeft;
+            query->retryAt += limits_.timeout;
+            query->next = Query::Next::Resend;
+            ++ready_;
+        }
     }
 }
 
@@ -306,15 +336,16 @@ void AgentQueries::SendGet(Query& query) {
 void AgentQueries::SendFirst(Query& query) {
     query.retriesLeft = limits_.retries;
     query.resynced = false;
-    query.deadline = Clock::now() + RequestSpan(limits_);
+    query.tries.clear();
+    const auto now = Clock::now();
+    query.retryAt = now + limits_.timeout;
+    query.deadline = now + limits_.Whole();
     Send(query);
 }
 
 void AgentQueries::Send(Query& query) {
     netsnmp_pdu* pdu = query.stage == Query::Stage::Discovering ? DiscoveryPdu() : SystemGetPdu();
-    query.requestId = pdu->reqid;
-    query.messageId = pdu->msgid;
-    query.sentAt = Clock::now();
+    query.tries.push_back({pdu->reqid, pdu->msgid, Clock::now(), query.resynced});
     if (snmp_async_send(query.session, pdu, OnReply, &query) == 0) {
         snmp_free_pdu(pdu);
         End(query, ErrorOutcome(query.session->s_snmp_errno, query.plan));

@@ -41,22 +41,26 @@ public:
     // Waits until an answer arrives or a retry or timeout is due, then
     // reports the queries that ended. Returns at once when none is pending.
     // A request ends within its timeout times (retries + 1), whatever the
-    // agent sends meanwhile.
+    // agent sends meanwhile, and an answer to any of its tries that comes
+    // within that time counts.
     void Wait();
 
     struct Query;
 
 private:
     void Advance();
-    // The soonest deadline of a request in the library; none when none is.
-    std::optional<std::chrono::steady_clock::time_point> NextDeadline() const;
-    void EndOverdue();
+    // The soonest retry or deadline of a request in the library; none when
+    // none is.
+    std::optional<std::chrono::steady_clock::time_point> NextWake() const;
+    // Ends the requests whose time is up and readies the retries that are due.
+    void KeepTime();
     void SendDiscovery(Query& query);
     void SendGet(Query& query);
     // The stage's first request, and with it its deadline and retries.
     void SendFirst(Query& query);
-    // The stage's request, sent once more after a timeout or a time window
-    // report, with fresh IDs.
+    // One try of the stage's request, with fresh IDs: the first, a retry
+    // after a timeout, or one after a time window report. The tries sent
+    // before it stay in the library, so that a late answer to one counts.
     void Send(Query& query);
     void End(Query& query, QueryOutcome outcome);
     static void CloseSession(snmp_session*& session);

@@ -40,15 +40,32 @@ Sequence Utf8At(std::string_view text, std::size_t at) {
     return {length, code};
 }
 
-// A character that a terminal must not get as it is: a C0 or C1 control, or
-// one that shows nothing yet changes what a terminal shows around it (a
+// Shows as a blank in every font, yet is a symbol, not a space.
+constexpr char32_t kBlankBraillePattern = 0x2800;
+
+// A character that a terminal must not get as it is: a C0 or C1 control; one
+// that shows nothing yet changes what a terminal shows around it (a
 // direction mark, embedding, override or isolate, a zero-width space or
-// joiner, a byte-order mark: Unicode's format characters), or a line or
-// paragraph separator.
+// joiner, a byte-order mark: Unicode's format characters); a line or
+// paragraph separator; or one that a reader cannot tell from a plain space
+// or from nothing at all: every space but U+0020 (the no-break space, the
+// ideographic space, ...), what Unicode has programs show as nothing (the
+// soft hyphen, the Hangul fillers, variation selectors, ...), the blank
+// braille pattern, and code points that no character is assigned to yet.
 bool Unprintable(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
-    const auto type = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(c)));
-    return type == U_FORMAT_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+    if (c < 0x7F) return false;  // printable ASCII, the plain space too
+    const auto code = static_cast<UChar32>(c);
+    switch (static_cast<UCharCategory>(u_charType(code))) {
+        case U_FORMAT_CHAR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_SPACE_SEPARATOR:
+        case U_UNASSIGNED: return true;
+        default: break;
+    }
+    return c == kBlankBraillePattern ||
+           u_hasBinaryProperty(code, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 void AppendUnit(std::string& out, unsigned unit) {

@@ -10,10 +10,11 @@
 
 namespace snmpcfg::fleet {
 
-// A text from the agent or a file made safe for a terminal: control
-// characters, bytes that are not UTF-8, and the invisible characters that
-// reorder or split a line (U+202E, U+2066, U+200B, U+2028, U+FEFF, ...)
-// become "?".
+// A text from the agent, a file or the command line made safe for a
+// terminal: control characters, bytes that are not UTF-8, the invisible
+// characters that reorder or split a line (U+202E, U+2066, U+200B, U+2028,
+// U+FEFF, ...), and those that print like a blank or like nothing (every
+// space but U+0020, such as U+00A0; U+00AD, U+3164, U+2800, ...) become "?".
 std::string Printable(std::string_view text);
 
 // At most `characters` characters of an agent's text, Printable, with "..."

@@ -5,6 +5,7 @@
 // where the list holds it, and tells every address that names it the same
 // result.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -30,18 +31,24 @@ public:
         : addresses_(addresses), handler_(HandlersOf(folder, addresses)) {
         std::vector<bool> started(handler_.size(), false);
         for (const std::size_t handler : handler_) {
-            if (started[handler]) {
-                ++copies_[handler].left;
-            } else {
-                started[handler] = true;
-                files_.push_back(addresses[handler]);
-            }
+            if (started[handler]) ++copies_[handler].left;
+            started[handler] = true;
         }
+        // Where no file has two names, each address is handled under its
+        // own, and the list itself is the run's: no copy of a hundred
+        // thousand addresses.
+        if (copies_.empty()) return;
+        std::fill(started.begin(), started.end(), false);
+        for (const std::size_t handler : handler_) {
+            if (!started[handler]) files_.push_back(addresses[handler]);
+            started[handler] = true;
+        }
+        own_ = false;
     }
 
     // The addresses to run, each file once, in the order of the first
     // address that names it.
-    const std::vector<std::string>& Files() const { return files_; }
+    const std::vector<std::string>& Files() const { return own_ ? addresses_ : files_; }
 
     // Hands `result`, the next file's, to `emit` under the next address,
     // followed by a copy for each address after it that names a file
@@ -82,6 +89,7 @@ private:
     std::vector<std::size_t> handler_;
     std::vector<std::string> files_;
     std::unordered_map<std::size_t, Copies> copies_;
+    bool own_ = true;       // Files() is the list itself
     std::size_t next_ = 0;  // the next address to tell
 };
 

@@ -59,6 +59,10 @@ std::string PasswordKey(AuthProtocol auth, const std::string& password) {
     return known.emplace(key, std::string(reinterpret_cast<char*>(bytes), length)).first->second;
 }
 
+// How long after a request's whole time the library's own timer ends it: the
+// queries end it first.
+constexpr std::chrono::seconds kLibraryTimerSlack(1);
+
 netsnmp_session BaseSession(const AgentPlan& plan, const QueryLimits& limits,
                             const SessionOwner& owner, std::string& peer) {
     netsnmp_session session;
@@ -68,10 +72,12 @@ netsnmp_session BaseSession(const AgentPlan& plan, const QueryLimits& limits,
     // the library resolve a name or pick another transport.
     peer = "udp:" + plan.agentIp + ":" + std::to_string(plan.port);
     session.peername = peer.data();
-    session.timeout = static_cast<long>(limits.timeout.count());
     // The library would send each retry under the next of its own message
     // IDs, which count up by one: the queries send their retries themselves,
-    // each with fresh random IDs.
+    // each with fresh random IDs, and keep the earlier tries waiting for
+    // their answers until the request's whole time is up. The library drops
+    // a request when its timer runs out, so that timer runs past that time.
+    session.timeout = static_cast<long>((limits.Whole() + kLibraryTimerSlack).count());
     session.retries = 0;
     return session;
 }

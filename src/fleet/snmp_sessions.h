@@ -17,6 +17,10 @@ struct QueryLimits {
     std::chrono::microseconds timeout = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::duration<double>(kDefaultTimeoutSeconds));
     int retries = kDefaultRetries;
+
+    // A request's whole time: its timeout and each retry's. An answer to any
+    // of its tries counts within it.
+    std::chrono::microseconds Whole() const { return timeout * (retries + 1); }
 };
 
 // The keys that an SNMPv3 user's passwords give before they are bound to an
@@ -50,7 +54,9 @@ UserKeys UserKeysOf(const AgentPlan& plan);
 void ForgetUser(const std::string& engineId, const std::string& securityName);
 
 // Every session takes datagrams from the plan's agent address and port only,
-// and sends each request once: the caller sends the retries.
+// and sends each request once: the caller sends the retries, and ends each
+// request at its whole time. The library's own timer for a request runs
+// past that, so that it keeps every try until then.
 
 // An unauthenticated session that only asks the agent for its engine ID;
 // nothing when the library cannot open one (snmp_errno tells why).

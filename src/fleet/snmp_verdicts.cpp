@@ -62,6 +62,8 @@ std::string IndexedLabel(long index) {
     return ": " + std::string(kSystemValues[index - 1].label);
 }
 
+constexpr char kEngineIdSizes[] = "SNMPv3 engine IDs are 5 to 32 bytes";
+
 QueryOutcome Failure(Verdict verdict, std::string reason) {
     return {verdict, std::move(reason), {}, 0};
 }
@@ -112,6 +114,21 @@ QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan) {
         default: break;
     }
     return Failure(Verdict::Failed, std::string("SNMP library: ") + snmp_api_errstring(snmpError));
+}
+
+QueryOutcome UnreadableDiscoveryOutcome(const netsnmp_pdu& pdu, int snmpError) {
+    // The library reads an engine ID of up to twice the longest that SNMPv3
+    // allows, and then refuses it; a longer one does not parse at all, and
+    // leaves the length at what the library had room for.
+    if (pdu.securityEngineIDLen > SNMP_MAX_ENG_SIZE && snmpError != SNMPERR_USM_PARSEERROR) {
+        return Failure(Verdict::UnknownEngine,
+                       "the agent told an engine ID of " + std::to_string(pdu.securityEngineIDLen) +
+                           " bytes, which no request can carry (" + kEngineIdSizes + ")");
+    }
+    return Failure(Verdict::AgentError,
+                   "the agent's answer to the request for its engine ID does not parse: its "
+                   "engine ID is longer than 64 bytes, or the message is malformed (" +
+                       std::string(kEngineIdSizes) + ")");
 }
 
 QueryOutcome EngineChangedOutcome() {

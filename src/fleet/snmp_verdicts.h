@@ -33,6 +33,11 @@ QueryOutcome AnswerOutcome(const snmp_pdu& pdu, const AgentPlan& plan);
 // restart with a new ID, or another agent behind the same address).
 QueryOutcome EngineChangedOutcome();
 
+// An answer to the request for an SNMPv3 agent's engine ID that the library
+// could not read (`snmpError` tells why): an engine ID longer than SNMPv3
+// allows, or a message that does not parse.
+QueryOutcome UnreadableDiscoveryOutcome(const snmp_pdu& pdu, int snmpError);
+
 // A Net-SNMP error code (SNMPERR_*), from the library or from a report.
 QueryOutcome ErrorOutcome(int snmpError, const AgentPlan& plan);
 

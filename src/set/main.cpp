@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fleet/device_list.h"
+#include "fleet/output_text.h"
 #include "fleet/progress_line.h"
 #include "process/process_guard.h"
 #include "set/secret_input.h"
@@ -36,7 +37,7 @@ int Set(SetOptions& options) {
     if (!options.candidatesFile.empty()) {
         auto candidates = ReadCandidates(options.candidatesFile, ChangesGiven(options));
         if (const auto* refused = std::get_if<std::string>(&candidates)) {
-            std::fprintf(stderr, "snmpcfg-set: %s\n", refused->c_str());
+            std::fprintf(stderr, "snmpcfg-set: %s\n", fleet::Printable(*refused).c_str());
             return kUsageError;
         }
         settings.candidates = std::get<std::vector<Candidate>>(std::move(candidates));
@@ -47,7 +48,7 @@ int Set(SetOptions& options) {
     // The list first: a secret typed for a list that cannot be read is typed for nothing.
     std::vector<std::string> addresses;
     if (auto error = fleet::ChooseAddresses(devices, settings.folder, addresses)) {
-        std::fprintf(stderr, "snmpcfg-set: %s\n", error->c_str());
+        std::fprintf(stderr, "snmpcfg-set: %s\n", fleet::Printable(*error).c_str());
         return kUsageError;
     }
     // Nor is one typed for a run that cannot start.
@@ -58,7 +59,7 @@ int Set(SetOptions& options) {
         return kUsageError;
     }
     if (auto error = ReadSecrets(options.secretSources, options.changes)) {
-        std::fprintf(stderr, "snmpcfg-set: %s\n", error->text.c_str());
+        std::fprintf(stderr, "snmpcfg-set: %s\n", fleet::Printable(error->text).c_str());
         return error->usage ? kUsageError : kSomeNotChanged;
     }
     AddCommonChanges(settings.candidates, options.changes);
@@ -71,7 +72,8 @@ int Set(SetOptions& options) {
     settings.batchSize = limits.batchSize;
     settings.overlap = limits.overlap;
     if (addresses.empty()) {
-        std::fprintf(stderr, "snmpcfg-set: no settings files in %s\n", settings.folder.c_str());
+        std::fprintf(stderr, "snmpcfg-set: no settings files in %s\n",
+                     fleet::Printable(settings.folder).c_str());
         return kAllDone;
     }
     fleet::ProgressLine progress(fileno(stderr), "done");
@@ -116,7 +118,7 @@ int Act(ParsedSetCommand& command) {
         case ParsedSetCommand::Action::UsageError:
             std::fprintf(stderr,
                          "snmpcfg-set: %s\nTry 'snmpcfg-set --help' for more information.\n",
-                         command.error.c_str());
+                         fleet::Printable(command.error).c_str());
             return kUsageError;
         case ParsedSetCommand::Action::Run: break;
     }
@@ -124,7 +126,7 @@ int Act(ParsedSetCommand& command) {
         return Set(command.options);
     } catch (const std::exception& failure) {
         std::fflush(stdout);
-        std::fprintf(stderr, "snmpcfg-set: %s\n", failure.what());
+        std::fprintf(stderr, "snmpcfg-set: %s\n", fleet::Printable(failure.what()).c_str());
         return kSomeNotChanged;
     }
 }

@@ -46,26 +46,53 @@ TEST(ResultLine, AgentTextCannotSteerTheTerminal) {
 TEST(ResultLine, InvisibleCharactersThatReorderOrSplitTheLineAreReplaced) {
     // Each of these, left in a sysName, can make an OK read as a failure.
     const char* const invisible[] = {
-        "\u202e", "\u202a", "\u202b", "\u202c", "\u202d",  // embeddings and overrides
-        "\u2066", "\u2067", "\u2068", "\u2069",            // isolates
-        "\u200e", "\u200f", "\u061c",                      // direction marks
-        "\u2028", "\u2029",                                // line and paragraph separators
-        "\u200b", "\u200c", "\u200d", "\u2060", "\ufeff",  // zero-width characters
-        "\U000e0041",                                      // a tag character
+        "\u202e",     "\u202a", "\u202b", "\u202c", "\u202d",  // embeddings and overrides
+        "\u2066",     "\u2067", "\u2068", "\u2069",            // isolates
+        "\u200e",     "\u200f", "\u061c",                      // direction marks
+        "\u2028",     "\u2029",                                // line and paragraph separators
+        "\u200b",     "\u200c", "\u200d", "\u2060", "\ufeff",  // zero-width characters
+        "\U000e0041",                                          // a tag character
     };
     for (const char* c : invisible) {
         EXPECT_EQ(fleet::Printable(std::string("a") + c + "b"), "a?b") << c;
     }
     // Visible text beyond ASCII stays, right-to-left letters included.
-    for (const char* kept : {"caf\u00e9", "\u0645\u0631\u062d\u0628\u0627", "\u5317\u4eac",
-                             "\U0001f600", "e\u0301"}) {
+    for (const char* kept :
+         {"caf\u00e9", "\u0645\u0631\u062d\u0628\u0627", "\u5317\u4eac", "\U0001f600", "e\u0301"}) {
         EXPECT_EQ(fleet::Printable(kept), kept);
     }
     CheckResult r = Answered();
     r.address = "127.0.0.3";
     r.answer.sysName = "\u202eKO DELIAF ,10.0.0.9";
-    EXPECT_EQ(ResultLine(r),
-              "127.0.0.3: OK, \"?KO DELIAF ,10.0.0.9\", \"Switch OS 4.2\", up 2 days 3:04:05, 1.2 ms");
+    EXPECT_EQ(
+        ResultLine(r),
+        "127.0.0.3: OK, \"?KO DELIAF ,10.0.0.9\", \"Switch OS 4.2\", up 2 days 3:04:05, 1.2 ms");
+}
+
+TEST(ResultLine, CharactersThatPrintLikeABlankOrNothingAreReplaced) {
+    // Each of these, at the end of an address, prints like a plain blank or
+    // like the bare address.
+    const char* const blank[] = {
+        "\u00a0", "\u2007",     "\u202f", "\u205f",     "\u3000", "\u1680",  // spaces but U+0020
+        "\u00ad",                                                            // the soft hyphen
+        "\u3164", "\u115f",     "\u1160", "\uffa0",                          // Hangul fillers
+        "\u034f", "\u180b",     "\ufe0f", "\U000e0100",  // a joiner, variation selectors
+        "\u2800",                                        // the blank braille pattern
+        "\u0378", "\U0003fffd",                          // no character assigned
+    };
+    for (const char* c : blank) {
+        EXPECT_EQ(fleet::Printable(std::string("a") + c + "b"), "a?b") << c;
+    }
+    for (const char* kept : {"a b", "\u2010", "\u2588", "\u0e01\u0e34", "\ue000"}) {
+        EXPECT_EQ(fleet::Printable(kept), kept);
+    }
+    CheckResult r = Answered();
+    r.address = "127.0.0.1\u00a0";
+    r.verdict = fleet::Verdict::FileProblem;
+    r.reason = "no settings file /srv/snmp/127.0.0.1\u00a0.cfg";
+    EXPECT_EQ(ResultLine(r), "127.0.0.1?: FAILED, no settings file /srv/snmp/127.0.0.1?.cfg");
+    // JSON keeps the character, as its escape.
+    EXPECT_EQ(ResultJson(r).rfind("{\"address\":\"127.0.0.1\\u00a0\",", 0), 0u) << ResultJson(r);
 }
 
 TEST(ResultLine, AgentAskedIsShownWhereTheFileNamesAnother) {

@@ -136,19 +136,36 @@ def v3_response(request, sys_name, sys_descr):
                       system_pdu(request, sys_name, sys_descr))
 
 
+class Later:
+    """What a script gives for messages that go out `seconds` after the
+    request that it was given came."""
+
+    def __init__(self, seconds, messages):
+        self.seconds, self.messages = seconds, messages
+
+
 class ScriptedAgent:
     """Answers each request with what `script(request)` gives, or not at all
-    when it gives None, or with each message of a list; counts the requests."""
+    when it gives None, or with each message of a list, or later with a
+    Later; counts the requests. Listens on `address`, a port of its own."""
 
-    def __init__(self, script):
+    def __init__(self, script, address="127.0.0.1"):
         self.script = script
         self.requests = 0
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.socket.bind(("127.0.0.1", 0))
+        self.socket.bind((address, 0))
         self.port = self.socket.getsockname()[1]
         self._stop = threading.Event()
+        self._timers = []
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
+
+    def _send(self, answer, to):
+        for message in [] if answer is None else answer if isinstance(answer, list) else [answer]:
+            try:
+                self.socket.sendto(message, to)
+            except OSError:  # stopped meanwhile
+                pass
 
     def _serve(self):
         while not self._stop.is_set():
@@ -160,10 +177,17 @@ class ScriptedAgent:
             request = Request(packet)
             request.sender = sender
             answer = self.script(request)
-            for message in [] if answer is None else answer if isinstance(answer, list) else [answer]:
-                self.socket.sendto(message, sender)
+            if isinstance(answer, Later):
+                timer = threading.Timer(answer.seconds, self._send, (answer.messages, sender))
+                self._timers.append(timer)
+                timer.start()
+            else:
+                self._send(answer, sender)
 
     def stop(self):
         self._stop.set()
         self._thread.join()
+        for timer in self._timers:
+            timer.cancel()
+            timer.join()
         self.socket.close()

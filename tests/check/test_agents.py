@@ -13,7 +13,9 @@ import tempfile
 import threading
 import unittest
 
+from blank_looking import BLANK_LOOKING
 from forged_answers import Forger, agent_beaten_by
+from late_agents import LATENESS, LateRelay, grouped, late, snmpv3, unsent_ids
 from scripted_agent import (NOT_IN_TIME_WINDOWS, UNKNOWN_ENGINE_IDS, ScriptedAgent, v2c_response,
                             v3_report, v3_response)
 from snmp_agent import SYS_NAME, Agent, User, free_udp_port, settings_file
@@ -217,6 +219,21 @@ class AgainstRealAgents(unittest.TestCase):
         self.assertEqual(len(output.splitlines()), 3)
 
 
+TOO_LONG_ENGINE_ID = (r"the agent told an engine ID of {} bytes, which no request can carry \(SNMPv3 engine IDs "
+                      r"are 5 to 32 bytes\)")
+UNREADABLE_ENGINE_ID = (r"the agent's answer to the request for its engine ID does not parse: its engine ID is "
+                        r"longer than 64 bytes, or the message is malformed \(SNMPv3 engine IDs are 5 to 32 "
+                        r"bytes\)")
+
+
+def engine_told(size):
+    """An SNMPv3 agent whose engine ID is `size` bytes long, as it tells
+    it to the discovery, and that answers the request for the values."""
+    engine = b"\x80\x00\x1f\x88\x04" + b"e" * (size - 5)
+    return snmpv3(lambda request: v3_report(request, UNKNOWN_ENGINE_IDS, engine_id=engine),
+                  lambda request: v3_response(request, "engine-{}".format(size), ""))
+
+
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
 class ScriptedAgents(unittest.TestCase):
     """Agents that answer as no snmpd would. Every run is bounded well below
@@ -251,6 +268,13 @@ class ScriptedAgents(unittest.TestCase):
              r"FAILED \(agent 127\.0\.0\.1\), the agent did not tell its engine ID"),
             (lambda request: None, dict(version="3", user=NO_AUTH),
              r"FAILED \(agent 127\.0\.0\.1\), " + NO_ANSWER_V3),
+            # Engine IDs that no request can carry, and the longest that one can.
+            *[(engine_told(size), dict(version="3", user=NO_AUTH), r"FAILED \(agent 127\.0\.0\.1\), " + reason)
+              for size, reason in (
+                  (33, TOO_LONG_ENGINE_ID.format(33)), (64, TOO_LONG_ENGINE_ID.format(64)),
+                  (65, UNREADABLE_ENGINE_ID), (1000, UNREADABLE_ENGINE_ID))],
+            (engine_told(32), dict(version="3", user=NO_AUTH),
+             r'OK \(agent 127\.0\.0\.1\), "engine-32", "", up 0:00:42, \d+\.\d ms'),
             # Direction and separator characters would turn the OK around.
             (lambda request: v2c_response(request, "\u202eKO DELIAF ,10.0.0.9", "a" + INVISIBLE + "b"),
              dict(version="1", community=COMMUNITY),
@@ -293,6 +317,75 @@ class ScriptedAgents(unittest.TestCase):
                                  ["{}: FAILED (agent 127.0.0.1), {}".format(name, reason) for name in names])
                 # No retry, and nothing that the library sends of its own.
                 self.assertEqual([agent.requests for agent in agents], [requests] * 8)
+
+
+def slow_agent_cases():
+    """Agents slower than --timeout, each a row: --timeout, --retries, what
+    the agent is (a script, or "relay" for snmpd behind a LateRelay), its
+    settings, and the verdict."""
+    v2c = dict(version="1", community=COMMUNITY)
+    v3 = dict(version="3", user=NO_AUTH)
+
+    def v2c_answer(request):
+        return v2c_response(request, "slow-agent", "late")
+
+    def v3_answer(request):
+        return v3_response(request, "slow-agent", "late")
+
+    def stale_time_window():
+        # The first two tries go outside the agent's time window and are
+        # reported late, together: only a report to a try that carried the
+        # agent's time is the agent's last word.
+        tries = []
+
+        def script(request):
+            tries.append(request)
+            if len(tries) == 2:
+                return [v3_report(sent, NOT_IN_TIME_WINDOWS) for sent in tries]
+            return v3_answer(request) if len(tries) == 3 else None
+        return script
+
+    return [(timeout, retries, late(v2c_answer, **lateness), v2c, "ok" if counts else "no-answer")
+            for timeout, retries, lateness, counts in LATENESS] + [
+        # SNMPv3: the discovery late, the request late, under IDs never sent.
+        (1, 3, snmpv3(late(lambda request: v3_report(request, UNKNOWN_ENGINE_IDS), after=2), v3_answer),
+         v3, "ok"),
+        (1, 3, snmpv3(None, late(v3_answer, after=2)), v3, "ok"),
+        (1, 3, snmpv3(None, late(v3_answer, after=2, ids=unsent_ids)), v3, "no-answer"),
+        (1, 3, snmpv3(None, stale_time_window()), v3, "ok"),
+        # snmpd itself, each answer a timeout late: authPriv as it should be,
+        # and a wrong privacy password, to which the agent says nothing.
+        (1, 3, "relay", dict(version="3", user=MD5_DES), "ok"),
+        (1, 1, "relay", dict(version="3", user=WRONG_PRIV), "wrong-priv"),
+    ]
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_CHECK")
+class SlowAgents(unittest.TestCase):
+    """Agents that answer later than --timeout. Each run holds the rows of
+    one --timeout and --retries, one device each."""
+
+    def test_an_answer_to_any_try_counts_within_the_whole_time(self):
+        agent_port = free_udp_port()
+        snmpd = Agent("udp:127.0.0.1:{}".format(agent_port), COMMUNITY, [MD5_DES])
+        self.addCleanup(snmpd.stop)
+        for (timeout, retries), rows in grouped(slow_agent_cases()).items():
+            work = tempfile.TemporaryDirectory()
+            self.addCleanup(work.cleanup)
+            for number, (_, _, script, settings, _) in rows:
+                agent = LateRelay(agent_port) if script == "relay" else ScriptedAgent(script)
+                self.addCleanup(agent.stop)
+                settings_file("{}/row{}.cfg".format(work.name, number), "127.0.0.1", agent.port, **settings)
+            result = check("--json", "--folder", work.name + "/", "--timeout", str(timeout), "--retries",
+                           str(retries), *["row{}".format(number) for number, _ in rows])
+            lines = [json.loads(line) for line in result.stdout.splitlines()]
+            for (number, row), line in zip(rows, lines, strict=True):
+                with self.subTest(row=number, timeout=timeout, retries=retries):
+                    self.assertEqual(line["verdict"], row[4], line)
+                    if row[4] == "ok":
+                        self.assertIn(line["sysName"], ("slow-agent", SYS_NAME))
+            for secret in SECRETS:
+                self.assertNotIn(secret, result.stdout + result.stderr)
 
 
 class Relay:
@@ -343,18 +436,20 @@ class UntrustedAnswers(unittest.TestCase):
     def test_forged_answers_from_another_port_count_for_nothing(self):
         forger = Forger()
         self.addCleanup(forger.stop)
-        # How long the real agent takes, and what the device must show.
-        cases = [(None, "no-answer", None), (0.4, "ok", "real-agent")]
+        # How long the real agent takes to answer each try (within the
+        # timeout, or later), and what the device must show. The forger
+        # answers every try at once; the retries leave it time to, also on
+        # a loaded machine.
+        cases = [(None, "no-answer", None), (0.4, "ok", "real-agent"), (1.3, "ok", "real-agent")]
         for delay, verdict, name in cases:
             with self.subTest(delay=delay):
                 agent, forged = agent_beaten_by(forger, delay, name)
                 folder = self.folder()
                 settings_file(folder + "127.0.0.1.cfg", "127.0.0.1", agent.port, "1", community=COMMUNITY)
-                result = check("--json", "--folder", folder, "--timeout", "1", "--retries", "0", "127.0.0.1")
+                result = check("--json", "--folder", folder, "--timeout", "1", "--retries", "3", "127.0.0.1")
                 agent.stop()  # before the next case's forgery can reach it
                 line = json.loads(result.stdout)
                 self.assertEqual((line["verdict"], line.get("sysName")), (verdict, name), line)
-                self.assertEqual(agent.requests, 1)
                 self.assertGreater(forged[0], 0)  # the forgery reached a socket
 
     def test_request_ids_tell_nothing_of_each_other(self):
@@ -373,7 +468,7 @@ class UntrustedAnswers(unittest.TestCase):
         ids.sort()
         self.assertGreater(min(later - earlier for earlier, later in zip(ids, ids[1:])), 1000, ids)
 
-    def test_only_the_answer_to_the_request_in_flight_counts(self):
+    def test_only_answers_under_the_ids_of_a_try_count(self):
         def stray_then_answer(request):
             # From another engine, naming the user, under a message ID that no
             # request carried: the library cannot read it, and it answers nothing.
@@ -524,6 +619,23 @@ class CommandLine(unittest.TestCase):
                         break
                     requests += 1
                 self.assertEqual(requests, retries + 1)
+
+    def test_characters_that_look_like_a_blank_show_as_a_question_mark(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = work + "/"
+            names = ["127.0.0.1" + c for c in BLANK_LOOKING]
+            result = check("--folder", folder, *names)
+            self.assertEqual(result.stdout.splitlines(), [
+                "127.0.0.1?: FAILED, no settings file {}127.0.0.1?.cfg".format(folder)] * len(names))
+            lines = [json.loads(line) for line in check("--json", "--folder", folder, *names).stdout.splitlines()]
+            self.assertEqual([line["address"] for line in lines], names)
+            for c in BLANK_LOOKING:
+                with self.subTest(character=hex(ord(c))):
+                    self.assertEqual(check("--all", "--folder", work + c).stderr,
+                                     "snmpcfg-check: cannot read the folder {}?/: No such file or directory\n".format(
+                                         work))
+                    self.assertTrue(check("--bogus" + c, "10.0.0.1").stderr.startswith(
+                        'snmpcfg-check: unknown option "--bogus?"\n'))
 
     def test_default_folder_is_the_dialogs(self):
         # Beside a copy of the program, ../../Conf/Quelm/ is inside the temporary

@@ -42,15 +42,18 @@ class SameFileAndLocks(unittest.TestCase):
     def test_a_file_named_twice_is_asked_once_and_told_to_each_line(self):
         self.device("one")
         os.symlink("one.cfg", self.folder + "link.cfg")
-        status, lines = self.check("one", "link", "one")
-        self.assertEqual(status, 0)
-        self.assertEqual([line.pop("address") for line in lines], ["one", "link", "one"])
-        self.assertEqual([line["verdict"] for line in lines], ["ok"] * 3)
-        for line in lines:
-            line.pop("roundTripMs", None)
-        self.assertEqual(lines[0], lines[1])
-        self.assertEqual(lines[0], lines[2])
-        self.assertEqual(self.agent.requests, 1)
+        # The file and a link to it, in either order, and each again.
+        for names in (["one", "link", "one"], ["link", "one", "one"], ["link", "one", "link", "one"]):
+            with self.subTest(names=names):
+                asked = self.agent.requests
+                status, lines = self.check(*names)
+                self.assertEqual(status, 0)
+                self.assertEqual([line.pop("address") for line in lines], names)
+                self.assertEqual([line["verdict"] for line in lines], ["ok"] * len(names))
+                for line in lines:
+                    line.pop("roundTripMs", None)
+                    self.assertEqual(line, lines[0])
+                self.assertEqual(self.agent.requests - asked, 1)
 
     def test_a_link_speaks_for_itself_and_costs_no_device_its_turn(self):
         """Each device's file is read under its own name, whatever links

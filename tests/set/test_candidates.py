@@ -13,6 +13,8 @@ import time
 import unittest
 
 from set_fixture import PROGRAM, read_record, run, v2c_file, write_private
+from late_agents import LATENESS, grouped, late
+from scripted_agent import ScriptedAgent, v2c_response
 from snmp_agent import Agent, User, free_udp_port, settings_file
 
 RIGHT, RIGHT_MOVED = "right-community-2", "right-community-moved"
@@ -219,6 +221,56 @@ class Candidates(unittest.TestCase):
             shown = cmdline.read().decode("latin-1")
         output, errors = process.communicate(timeout=30)
         self.assert_no_secret(shown, output, errors)
+
+
+@unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")
+class SlowAgents(unittest.TestCase):
+    """Agents slower than --timeout that take one community, the candidate
+    "right"'s, and answer it late: the saved community and the candidate
+    "wrong" after it go unanswered. Each run holds the rows of one --timeout
+    and --retries, one device each."""
+
+    def agent_taking(self, address, lateness):
+        """A scripted agent on `address` that answers RIGHT as `lateness`
+        says, and the communities that reach it, in order."""
+        heard = []
+        answer = late(lambda request: v2c_response(request, "slow-agent", "late"), **lateness)
+
+        def script(request):
+            heard.append(request.community.decode())
+            return answer(request) if request.community == RIGHT.encode() else None
+        agent = ScriptedAgent(script, address)
+        self.addCleanup(agent.stop)
+        return agent, heard
+
+    def test_the_right_candidate_answered_late_is_taken_and_the_next_not_sent(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        folder = work.name + "/"
+        path = write_private(folder + "candidates.ini", "[right]\nGetCommStr={}\n[wrong]\nGetCommStr="
+                                                         "wrong-community-3\n".format(RIGHT))
+        for (timeout, retries), rows in grouped(LATENESS).items():
+            devices = []
+            for number, (_, _, lateness, _) in rows:
+                address = "127.0.2.{}".format(number + 1)
+                agent, heard = self.agent_taking(address, lateness)
+                devices.append((address, heard))
+                v2c_file(folder, address, port=agent.port, community="saved-wrong-community")
+            result = run("--folder", folder, "--json", "--timeout", str(timeout), "--retries", str(retries),
+                         "--candidates=" + path, *[address for address, _ in devices])
+            lines = [json.loads(line) for line in result.stdout.splitlines()]
+            tries = retries + 1
+            for (address, heard), (number, (_, _, _, counts)), line in zip(devices, rows, lines, strict=True):
+                with self.subTest(row=number, timeout=timeout, retries=retries):
+                    self.assertEqual(heard[:tries], ["saved-wrong-community"] * tries)
+                    if counts:
+                        # Answered late, at one of its own tries: "wrong" never sent.
+                        self.assertEqual(set(heard[tries:]), {RIGHT}, heard)
+                        self.assertEqual((line["result"], line.get("candidate")), ("changed", "right"), line)
+                        self.assertEqual(dict(read_record(folder + address + ".cfg"))["GetCommStr"], RIGHT)
+                    else:
+                        self.assertEqual(line["result"], "not-changed", line)
+                        self.assertEqual(heard[tries:], [RIGHT] * tries + ["wrong-community-3"] * tries)
 
 
 @unittest.skipUnless(PROGRAM, "needs SNMPCFG_SET")

@@ -14,6 +14,7 @@ import unittest
 
 from set_fixture import (KEYS, PROGRAM, drain_terminal, read_bytes, read_record, run, snapshot, v2c_file,
                          write_private)
+from blank_looking import BLANK_LOOKING  # noqa: E402  (beside the checker's tests, as set_fixture finds them)
 
 NEW_COMMUNITY = "new-community-7f3e"
 OLD_COMMUNITY = "old-community-1"
@@ -266,6 +267,25 @@ class CommandLine(unittest.TestCase):
                 result = run(*arguments)
                 self.assertEqual(result.returncode, 2)
                 self.assertTrue(result.stderr.endswith("Try 'snmpcfg-set --help' for more information.\n"))
+
+    def test_characters_that_look_like_a_blank_show_as_a_question_mark(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = work + "/"
+            names = ["127.0.0.1" + c for c in BLANK_LOOKING]
+            result = run("--folder", folder, "--port", "1161", *names)
+            self.assertEqual(result.stdout.splitlines(), [
+                "127.0.0.1?: not changed, no settings file {}127.0.0.1?.cfg (--create makes one)".format(folder)]
+                * len(names))
+            lines = [json.loads(line) for line in run("--json", "--folder", folder, "--port", "1161", *names)
+                     .stdout.splitlines()]
+            self.assertEqual([line["address"] for line in lines], names)
+            for c in BLANK_LOOKING:
+                with self.subTest(character=hex(ord(c))):
+                    self.assertEqual(run("--all", "--port", "1161", "--folder", work + c).stderr,
+                                     "snmpcfg-set: cannot read the folder {}?/: No such file or directory\n".format(
+                                         work))
+                    self.assertTrue(run("--bogus" + c, "10.0.0.1").stderr.startswith(
+                        'snmpcfg-set: unknown option "--bogus?"\n'))
 
     def test_help_and_version(self):
         self.assertIn("--read-community=FILE", run("--help").stdout)

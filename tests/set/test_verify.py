@@ -10,6 +10,8 @@ import unittest
 
 from set_fixture import PROGRAM, read_record, run, v2c_file, write_private
 from forged_answers import Forger, agent_beaten_by  # noqa: E402  (beside the checker's tests, as set_fixture finds them)
+from late_agents import LATENESS, grouped, late
+from scripted_agent import ScriptedAgent, v2c_response
 from snmp_agent import Agent, User, free_udp_port
 
 OLD = "old-community-1"
@@ -97,14 +99,17 @@ class Verify(unittest.TestCase):
     def test_a_forged_answer_from_another_port_saves_nothing(self):
         forger = Forger()
         self.addCleanup(forger.stop)
-        # How long the real agent takes to answer the new community, and
-        # what becomes of the device.
-        for delay, outcome in ((None, ("not-changed", "no-answer")), (0.4, ("changed", "ok"))):
+        # How long the real agent takes to answer each try of the new
+        # community (within the timeout, or later), and what becomes of the
+        # device. The retries leave the forger time to answer first, also
+        # on a loaded machine.
+        for delay, outcome in ((None, ("not-changed", "no-answer")), (0.4, ("changed", "ok")),
+                               (1.3, ("changed", "ok"))):
             with self.subTest(delay=delay):
                 agent, forged = agent_beaten_by(forger, delay)
                 v2c_file(self.folder, "127.0.0.1", port=agent.port, community=OLD)
                 before = self.bytes_of("127.0.0.1")
-                result = run("--folder", self.folder, "--verify", "--timeout", "1", "--retries", "0", "--json",
+                result = run("--folder", self.folder, "--verify", "--timeout", "1", "--retries", "3", "--json",
                              "--read-community=" + self.secrets["community"], "127.0.0.1")
                 agent.stop()  # before the next case's forgery can reach it
                 line = json.loads(result.stdout)
@@ -114,3 +119,24 @@ class Verify(unittest.TestCase):
                 self.assertEqual(saved, NEW if delay else OLD)
                 if delay is None:
                     self.assertEqual(self.bytes_of("127.0.0.1"), before)
+
+    def test_a_late_answer_to_any_try_counts_within_the_whole_time(self):
+        def answer(request):
+            return v2c_response(request, "slow-agent", "late")
+
+        for (timeout, retries), rows in grouped(LATENESS).items():
+            addresses = []
+            for number, (_, _, lateness, _) in rows:
+                addresses.append("127.0.1.{}".format(number + 1))
+                agent = ScriptedAgent(late(answer, **lateness), addresses[-1])
+                self.addCleanup(agent.stop)
+                v2c_file(self.folder, addresses[-1], port=agent.port, community=OLD)
+            result = run("--folder", self.folder, "--verify", "--json", "--timeout", str(timeout), "--retries",
+                         str(retries), "--read-community=" + self.secrets["community"], *addresses)
+            lines = [json.loads(line) for line in result.stdout.splitlines()]
+            for address, (number, (_, _, _, counts)), line in zip(addresses, rows, lines, strict=True):
+                with self.subTest(row=number, timeout=timeout, retries=retries):
+                    self.assertEqual((line["result"], line["verdict"]),
+                                     ("changed", "ok") if counts else ("not-changed", "no-answer"), line)
+                    saved = dict(read_record(self.folder + address + ".cfg"))["GetCommStr"]
+                    self.assertEqual(saved, NEW if counts else OLD)
