@@ -11,7 +11,7 @@ import sys
 import time
 
 from other_user import as_nobody
-from scripted_agent import ScriptedAgent, v2c_response
+from scripted_agent import ScriptedAgent, v2c_refusal, v2c_response
 
 
 def sockets_to_forge_for(agent_port, asker_port):
@@ -72,20 +72,22 @@ class Forger:
         self.process.wait(10)
 
 
-def agent_beaten_by(forger, delay, name="real-agent"):
+def agent_beaten_by(forger, then, name="real-agent"):
     """A scripted SNMPv2c agent whose every request the forger answers
     first, from its own port, with the request's IDs (learned, say, as
-    another device's agent); the agent answers as `name` after `delay`
-    seconds, or never when `delay` is None. Also the list of how many
-    sockets each forgery reached."""
+    another device's agent). Once the forgery is in, the agent answers as
+    `name` ("answer"), refuses with an error status ("refuse"), or answers
+    `then` seconds later. Also the list of how many sockets each forgery
+    reached."""
     agent, forged = None, []
 
     def script(request):
         forged.append(forger.forge(agent.port, request.sender[1],
                                    v2c_response(request, "forged-agent", "forged")))
-        if delay is None:
-            return None
-        time.sleep(delay)
+        if then == "refuse":
+            return v2c_refusal(request)
+        if then != "answer":
+            time.sleep(then)
         return v2c_response(request, name, "the real one")
 
     agent = ScriptedAgent(script)

@@ -130,6 +130,14 @@ def v2c_response(request, sys_name, sys_descr):
                     system_pdu(request, sys_name, sys_descr))
 
 
+def v2c_refusal(request, status=5):
+    """A response to the checker's SNMPv1 or v2c GET that answers nothing:
+    an error status (genErr unless another is given) and no values."""
+    refused = sequence(encode(INTEGER, request.request_id), integer(status), integer(0), varbinds(),
+                       tag=RESPONSE)
+    return sequence(integer(request.version), octets(request.community), refused)
+
+
 def v3_response(request, sys_name, sys_descr):
     """A response to the checker's SNMPv3 GET without authentication."""
     return v3_message(request.message_id, request.engine_id, request.user, request.context,

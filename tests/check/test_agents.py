@@ -436,17 +436,19 @@ class UntrustedAnswers(unittest.TestCase):
     def test_forged_answers_from_another_port_count_for_nothing(self):
         forger = Forger()
         self.addCleanup(forger.stop)
-        # How long the real agent takes to answer each try (within the
-        # timeout, or later), and what the device must show. The forger
-        # answers every try at once; the retries leave it time to, also on
-        # a loaded machine.
-        cases = [(None, "no-answer", None), (0.4, "ok", "real-agent"), (1.3, "ok", "real-agent")]
-        for delay, verdict, name in cases:
-            with self.subTest(delay=delay):
-                agent, forged = agent_beaten_by(forger, delay, name)
+        # What the real agent does once the forgery is in, the options that
+        # give it the time to, and what the device must show. An agent that
+        # answers at once ends the request, so its time is generous and
+        # costs nothing; the late one answers each try after the next went.
+        cases = [("refuse", ("--timeout", "30", "--retries", "0"), "agent-error", None),
+                 ("answer", ("--timeout", "30", "--retries", "0"), "ok", "real-agent"),
+                 (1.3, ("--timeout", "1", "--retries", "3"), "ok", "real-agent")]
+        for then, timing, verdict, name in cases:
+            with self.subTest(then=then):
+                agent, forged = agent_beaten_by(forger, then, name)
                 folder = self.folder()
                 settings_file(folder + "127.0.0.1.cfg", "127.0.0.1", agent.port, "1", community=COMMUNITY)
-                result = check("--json", "--folder", folder, "--timeout", "1", "--retries", "3", "127.0.0.1")
+                result = check("--json", "--folder", folder, *timing, "127.0.0.1")
                 agent.stop()  # before the next case's forgery can reach it
                 line = json.loads(result.stdout)
                 self.assertEqual((line["verdict"], line.get("sysName")), (verdict, name), line)

@@ -99,25 +99,29 @@ class Verify(unittest.TestCase):
     def test_a_forged_answer_from_another_port_saves_nothing(self):
         forger = Forger()
         self.addCleanup(forger.stop)
-        # How long the real agent takes to answer each try of the new
-        # community (within the timeout, or later), and what becomes of the
-        # device. The retries leave the forger time to answer first, also
-        # on a loaded machine.
-        for delay, outcome in ((None, ("not-changed", "no-answer")), (0.4, ("changed", "ok")),
-                               (1.3, ("changed", "ok"))):
-            with self.subTest(delay=delay):
-                agent, forged = agent_beaten_by(forger, delay)
+        # What the real agent does with the new community once the forgery
+        # is in, the options that give it the time to, and what becomes of
+        # the device. An agent that answers at once ends the request, so its
+        # time is generous and costs nothing; the late one answers each try
+        # after the next went.
+        cases = [("refuse", ("--timeout", "30", "--retries", "0"), ("not-changed", "agent-error")),
+                 ("answer", ("--timeout", "30", "--retries", "0"), ("changed", "ok")),
+                 (1.3, ("--timeout", "1", "--retries", "3"), ("changed", "ok"))]
+        for then, timing, outcome in cases:
+            with self.subTest(then=then):
+                agent, forged = agent_beaten_by(forger, then)
                 v2c_file(self.folder, "127.0.0.1", port=agent.port, community=OLD)
                 before = self.bytes_of("127.0.0.1")
-                result = run("--folder", self.folder, "--verify", "--timeout", "1", "--retries", "3", "--json",
+                result = run("--folder", self.folder, "--verify", *timing, "--json",
                              "--read-community=" + self.secrets["community"], "127.0.0.1")
                 agent.stop()  # before the next case's forgery can reach it
                 line = json.loads(result.stdout)
                 self.assertEqual((line["result"], line["verdict"]), outcome, line)
                 self.assertGreater(forged[0], 0)  # the forgery reached a socket
+                changed = outcome[0] == "changed"
                 saved = dict(read_record(self.folder + "127.0.0.1.cfg"))["GetCommStr"]
-                self.assertEqual(saved, NEW if delay else OLD)
-                if delay is None:
+                self.assertEqual(saved, NEW if changed else OLD)
+                if not changed:
                     self.assertEqual(self.bytes_of("127.0.0.1"), before)
 
     def test_a_late_answer_to_any_try_counts_within_the_whole_time(self):
