@@ -3,7 +3,7 @@
 # the arguments given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target snmpcfg
 exec build/snmpcfg "$@"

@@ -3,9 +3,10 @@
 # X server at 96 dpi with a sample settings file, once at the normal scale
 # (docs/snmpcfg.png) and once at twice the scale (docs/snmpcfg@2x.png), so
 # that both can be checked for captions cut off or running into their fields.
-# Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh installs them).
+# Needs Xvfb, xdotool and ImageMagick's import, which it installs where missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh pictures
 program=${1:-build/snmpcfg}
 
 work=$(mktemp -d)
